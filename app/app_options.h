@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace app {
+
+/// What the command line asked for.
+struct AppOptions {
+  bool headless = false;
+  /// Frames to run before quitting; 0 runs until the player quits (or autoplay ends).
+  int frames = 0;
+  std::string dataDir;
+  bool dev = false;
+  bool autoplay = false;
+  std::string scene;
+  std::string screenshot;
+  bool windowed = false;
+  bool fullscreen = false;
+};
+
+}  // namespace app

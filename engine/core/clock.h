@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+
+namespace engine {
+
+/// The source of real time for the frame loop. Injected so tests run exact frames.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// Seconds since an arbitrary fixed origin; never goes backwards.
+  virtual double Now() = 0;
+};
+
+/// Wall-clock time from the steady clock.
+class SteadyClock final : public Clock {
+ public:
+  double Now() override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+};
+
+/// A clock that moves only when told to: headless tests and autoplay.
+class ManualClock final : public Clock {
+ public:
+  double Now() override { return now_; }
+  void Advance(double seconds) { now_ += seconds; }
+
+ private:
+  double now_ = 0.0;
+};
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/scene/serialization.h"
+
+namespace engine {
+
+/// Something loaded from a file under the assets folder and shared by reference: prefabs,
+/// data assets, sprites, clips, materials. Assets made at run time have no path.
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  /// The path relative to the assets folder it was loaded from; empty when made at run time.
+  const std::string& assetPath() const { return assetPath_; }
+
+ private:
+  friend class AssetDatabase;
+  std::string assetPath_;
+};
+
+/// A data asset: a plain object whose registered fields live in a JSON file
+/// {"type": "LevelData", ...fields}. Declared with DG_REGISTER_ASSET.
+class ScriptableObject : public Asset {};
+
+/// Loads assets by path relative to the assets folder, once each; later loads share the copy.
+/// A type T is loadable when it has `static std::shared_ptr<T> LoadFromFile(const
+/// std::filesystem::path&, std::string& error)` or derives from ScriptableObject.
+class AssetDatabase {
+ public:
+  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path Resolve(std::string_view relative) const { return root_ / relative; }
+
+  /// The asset, or nullptr with an error log naming the file and the reason.
+  template <typename T>
+  std::shared_ptr<T> Load(std::string_view path);
+  /// Forgets cached assets; live users keep their copies.
+  void Clear() { cache_.clear(); }
+
+ private:
+  std::filesystem::path root_ = "assets";
+  std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
+};
+
+/// Reads the fields of a data asset file into target; throws SerializationError.
+void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, ReadContext& ctx);
+/// Parses a JSON file; returns a discarded value and sets error when it cannot.
+Json ReadJsonFile(const std::filesystem::path& path, std::string& error);
+
+template <typename T>
+std::shared_ptr<T> LoadDataAsset(const std::filesystem::path& path, std::string& error) {
+  const TypeInfo* type = TypeRegistry::Instance().Find(std::type_index(typeid(T)));
+  if (type == nullptr) {
+    error = "the asset type is not registered";
+    return nullptr;
+  }
+  const Json doc = ReadJsonFile(path, error);
+  if (doc.is_discarded()) {
+    return nullptr;
+  }
+  auto asset = std::make_shared<T>();
+  ReadContext ctx;
+  try {
+    ReadDataAssetFields(doc, *type, asset.get(), ctx);
+  } catch (const SerializationError& e) {
+    error = ctx.Where().empty() ? e.what() : ctx.Where() + ": " + e.what();
+    return nullptr;
+  }
+  return asset;
+}
+
+template <typename T>
+std::shared_ptr<T> AssetDatabase::Load(std::string_view path) {
+  const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+  if (const auto it = cache_.find(key); it != cache_.end()) {
+    return std::static_pointer_cast<T>(it->second);
+  }
+  std::string error;
+  std::shared_ptr<T> asset;
+  if constexpr (std::is_base_of_v<ScriptableObject, T>) {
+    asset = LoadDataAsset<T>(Resolve(path), error);
+  } else {
+    asset = T::LoadFromFile(Resolve(path), error);
+  }
+  if (!asset) {
+    LogError("asset '{}': {}", path, error);
+    return nullptr;
+  }
+  static_cast<Asset&>(*asset).assetPath_ = std::string(path);
+  cache_.emplace(key, asset);
+  return asset;
+}
+
+/// Asset fields are a path relative to the assets folder, or null.
+template <typename T>
+struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+  static void Read(const Json& v, std::shared_ptr<T>& out, ReadContext& ctx);
+  static Json Write(const std::shared_ptr<T>& v, WriteContext& ctx);
+};
+
+template <typename T>
+bool RegisterAssetType(const char* name, void (*describe)(TypeBuilder<T>&)) {
+  static_assert(std::is_base_of_v<ScriptableObject, T>);
+  TypeInfo info;
+  info.name = name;
+  info.type = std::type_index(typeid(T));
+  info.fromBase = [](void* p) { return p; };
+  TypeBuilder<T> builder(info);
+  describe(builder);
+  TypeRegistry::Instance().Add(std::move(info));
+  return true;
+}
+
+/// Registers a data asset type and its fields, like DG_REGISTER_COMPONENT.
+#define DG_REGISTER_ASSET(Type, Name)                                              \
+  static void DG_CONCAT(dgDescribe, __LINE__)(::engine::TypeBuilder<Type> & type); \
+  [[maybe_unused]] static const bool DG_CONCAT(dgRegistered, __LINE__) =           \
+      ::engine::RegisterAssetType<Type>(Name, &DG_CONCAT(dgDescribe, __LINE__));   \
+  static void DG_CONCAT(dgDescribe, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
+
+/// The asset database of the running engine.
+AssetDatabase& CurrentAssets();
+
+template <typename T>
+void FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>>::Read(
+    const Json& v, std::shared_ptr<T>& out, ReadContext& ctx) {
+  out.reset();
+  if (v.is_null()) {
+    return;
+  }
+  if (v.is_object() && v.contains("asset_ext")) {
+    out = std::dynamic_pointer_cast<T>(ctx.ExternalAsset(v["asset_ext"].get<std::size_t>()));
+    return;
+  }
+  if (!v.is_string()) {
+    ThrowExpected("an asset path or null", v);
+  }
+  out = CurrentAssets().Load<T>(v.get<std::string>());
+  if (!out) {
+    throw SerializationError("cannot load asset '" + v.get<std::string>() + "'");
+  }
+}
+
+template <typename T>
+Json FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>>::Write(
+    const std::shared_ptr<T>& v, WriteContext& ctx) {
+  if (!v) {
+    return nullptr;
+  }
+  if (!v->assetPath().empty()) {
+    return v->assetPath();
+  }
+  return ctx.ExternalAsset(v);
+}
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+#include "engine/scene/scene_manager.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/asset_database.h"
+
+namespace engine {
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+  for (int i = 0; i < sceneCountInBuildSettings(); ++i) {
+    if (build_[i].name == name) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+bool SceneManager::ValidIndex(int buildIndex) const {
+  return buildIndex >= 0 && buildIndex < sceneCountInBuildSettings();
+}
+
+void SceneManager::LoadScene(std::string_view name) {
+  const int index = BuildIndexOf(name);
+  if (index < 0) {
+    LogError("Scene '{}' couldn't be loaded because it has not been added to the build list", name);
+    return;
+  }
+  LoadScene(index);
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+  if (!ValidIndex(buildIndex)) {
+    LogError("Cannot load scene: invalid build index {}", buildIndex);
+    return;
+  }
+  pendingLoad_ = buildIndex;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+  const int index = BuildIndexOf(name);
+  if (index < 0) {
+    LogError("Scene '{}' couldn't be loaded because it has not been added to the build list", name);
+    return nullptr;
+  }
+  return LoadSceneAsync(index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+  if (!ValidIndex(buildIndex)) {
+    LogError("Cannot load scene: invalid build index {}", buildIndex);
+    return nullptr;
+  }
+  auto op = std::make_shared<AsyncOperation>();
+  op->buildIndex = buildIndex;
+  async_.push_back(op);
+  return op;
+}
+
+bool SceneManager::LoadSceneNow(int buildIndex) {
+  if (!ValidIndex(buildIndex)) {
+    LogError("Cannot load scene: invalid build index {}", buildIndex);
+    return false;
+  }
+  Json document;
+  return Prepare(buildIndex, document) && Activate(buildIndex, document);
+}
+
+int SceneManager::AddSceneLoaded(std::function<void(const SceneInfo&)> listener) {
+  const int id = nextListener_++;
+  loadedListeners_.emplace(id, std::move(listener));
+  return id;
+}
+
+void SceneManager::RemoveSceneLoaded(int id) {
+  loadedListeners_.erase(id);
+}
+
+void SceneManager::ApplyPending() {
+  if (pendingLoad_ >= 0) {
+    const int index = std::exchange(pendingLoad_, -1);
+    LoadSceneNow(index);
+  }
+  // One activation per frame, oldest first, like a queue of background loads.
+  for (auto it = async_.begin(); it != async_.end(); ++it) {
+    AsyncOperation& op = **it;
+    if (!op.prepared) {
+      op.prepared = true;
+      if (!Prepare(op.buildIndex, op.document)) {
+        op.isDone_ = true;
+        op.progress_ = 1.0f;
+        async_.erase(it);
+        return;
+      }
+      op.progress_ = 0.9f;
+      continue;
+    }
+    if (!op.allowSceneActivation) {
+      return;  // later loads wait behind a held one
+    }
+    const std::shared_ptr<AsyncOperation> keep = *it;
+    async_.erase(it);
+    Activate(keep->buildIndex, keep->document);
+    keep->document = Json();
+    keep->progress_ = 1.0f;
+    keep->isDone_ = true;
+    return;
+  }
+}
+
+bool SceneManager::Prepare(int buildIndex, Json& document) {
+  const SceneEntry& entry = build_[buildIndex];
+  if (entry.build) {
+    document = Json();
+    return true;
+  }
+  std::string error;
+  document = ReadJsonFile(engine_.assets().Resolve(entry.path), error);
+  if (document.is_discarded()) {
+    LogError("scene '{}' ({}): {}", entry.name, entry.path, error);
+    return false;
+  }
+  if (!document.is_object() || !document.contains("objects")) {
+    LogError("scene '{}' ({}): a scene file needs an \"objects\" list", entry.name, entry.path);
+    return false;
+  }
+  return true;
+}
+
+bool SceneManager::Activate(int buildIndex, const Json& document) {
+  const SceneEntry& entry = build_[buildIndex];
+  engine_.BeginConstruction();
+  const std::size_t rootsBefore = engine_.roots().size();
+  std::vector<GameObject*> roots;
+  if (entry.build) {
+    entry.build(engine_);
+    roots.assign(engine_.roots().begin() + rootsBefore, engine_.roots().end());
+  } else {
+    ReadContext ctx;
+    try {
+      roots = ObjectSerializer::ReadObjects(engine_, document["objects"], ctx);
+      ctx.RunFixups();
+    } catch (const SerializationError& e) {
+      LogError("scene '{}' ({}): {}: {}", entry.name, entry.path, ctx.Where(), e.what());
+      const std::vector<GameObject*> partial(engine_.roots().begin() + rootsBefore,
+                                             engine_.roots().end());
+      for (GameObject* o : partial) {
+        engine_.DestroyImmediate(*o);
+      }
+      engine_.EndConstruction({});
+      return false;  // the current scene stays
+    }
+  }
+  engine_.DestroySceneObjects(roots);
+  for (EngineSystem* system : engine_.systems()) {
+    system->OnSceneUnloaded();
+  }
+  active_ = SceneInfo{entry.name, buildIndex};
+  engine_.EndConstruction(roots);
+  const auto listeners = loadedListeners_;
+  for (const auto& [id, listener] : listeners) {
+    listener(active_);
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace engine::testing {
+
+/// The frame rate headless runs simulate.
+inline constexpr double kHeadlessFrameRate = 60.0;
+
+/// An Engine driven by a manual clock: every RunFrames step is exactly 1/60 s, so runs are
+/// repeatable. The assets folder is the project's own.
+class HeadlessEngine {
+ public:
+  HeadlessEngine();
+  ~HeadlessEngine();
+
+  Engine& engine() { return *engine_; }
+  ManualClock& clock() { return *clock_; }
+  /// Runs frames of 1/60 s each.
+  void RunFrames(int count);
+  /// Runs frames until the predicate holds or maxFrames pass; returns whether it held.
+  template <typename Pred>
+  bool RunUntil(Pred pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) {
+        return true;
+      }
+      RunFrames(1);
+    }
+    return pred();
+  }
+  /// Runs frames for seconds of real (unscaled) time, rounded up to whole frames.
+  void RunSeconds(double seconds);
+
+ private:
+  ManualClock* clock_;
+  std::unique_ptr<Engine> engine_;
+};
+
+/// Records every engine log line while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  const std::vector<Line>& lines() const { return lines_; }
+  /// True when a line contains the text.
+  bool Contains(std::string_view text) const;
+  bool ContainsError(std::string_view text) const;
+  int Count(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  int id_;
+  std::vector<Line> lines_;
+};
+
+/// The project's assets folder (build-time constant of the test build, or DG_ASSET_DIR).
+std::string AssetDir();
+
+}  // namespace engine::testing

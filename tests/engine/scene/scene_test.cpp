@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/scene/prefab.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/serialization.h"
+#include "engine/testing/headless_engine.h"
+
+namespace engine {
+namespace {
+
+// A manager that must live for the whole run: the first copy keeps itself, later copies
+// created by scene loads remove themselves.
+class KeptManager : public Component {
+ public:
+  static inline Ref<KeptManager> instance;
+  int counter = 0;
+
+  void Awake() override {
+    if (instance) {
+      Destroy(gameObject());
+      return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+  }
+};
+
+// A component with references to check remapping, and a few value types.
+class Linker : public Component {
+ public:
+  Ref<GameObject> target;
+  Ref<Linker> peer;
+  std::vector<Ref<Transform>> points;
+  float speed = 1.0f;
+  std::string label;
+  Vector3 offset;
+  Color tint;
+  bool sawTargetInAwake = false;
+
+  void Awake() override { sawTargetInAwake = static_cast<bool>(target); }
+};
+
+DG_REGISTER_COMPONENT(KeptManager, "KeptManager") {
+  type.Field("counter", &KeptManager::counter);
+}
+
+DG_REGISTER_COMPONENT(Linker, "Linker") {
+  type.Field("target", &Linker::target)
+      .Field("peer", &Linker::peer)
+      .Field("points", &Linker::points)
+      .Field("speed", &Linker::speed)
+      .Field("label", &Linker::label)
+      .Field("offset", &Linker::offset)
+      .Field("tint", &Linker::tint);
+}
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KeptManager::instance.Reset();
+    dir = std::filesystem::temp_directory_path() /
+          ("dg-scene-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    engine().assets().SetRoot(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  Engine& engine() { return host.engine(); }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+  }
+  void UseScenes(std::initializer_list<std::pair<const char*, const char*>> scenes) {
+    std::vector<SceneEntry> list;
+    for (const auto& [name, path] : scenes) {
+      list.push_back(SceneEntry{name, path, {}});
+    }
+    engine().scenes().SetBuildList(std::move(list));
+  }
+
+  std::filesystem::path dir;
+  testing::HeadlessEngine host;
+};
+
+constexpr const char* kBootScene = R"({"objects": [
+  {"name": "Manager", "components": [{"type": "KeptManager", "counter": 1}]},
+  {"name": "Local", "components": []}
+]})";
+constexpr const char* kLevelScene = R"({"objects": [
+  {"name": "Manager", "components": [{"type": "KeptManager", "counter": 100}]},
+  {"name": "LevelThing"}
+]})";
+
+TEST_F(SceneTest, KeptObjectSurvivesLoadsAndLaterCopiesRemoveThemselves) {
+  Write("boot.json", kBootScene);
+  Write("level.json", kLevelScene);
+  UseScenes({{"Boot", "boot.json"}, {"Level", "level.json"}});
+  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  Ref<GameObject> local = engine().Find("Local");
+  KeptManager::instance->counter = 7;
+
+  engine().scenes().LoadScene("Level");
+  EXPECT_TRUE(local);  // loads apply at the end of the frame
+  host.RunFrames(1);
+  EXPECT_FALSE(local);
+  EXPECT_EQ(engine().scenes().activeScene().name, "Level");
+  ASSERT_TRUE(KeptManager::instance);
+  EXPECT_EQ(KeptManager::instance->counter, 7);
+  host.RunFrames(1);
+  EXPECT_EQ(engine().FindObjectsOfType<KeptManager>().size(), 1u);
+  EXPECT_NE(engine().Find("LevelThing"), nullptr);
+}
+
+TEST_F(SceneTest, HeldAsyncLoadStopsAtNinetyPercentUntilAllowed) {
+  Write("boot.json", kBootScene);
+  Write("level.json", kLevelScene);
+  UseScenes({{"Boot", "boot.json"}, {"Level", "level.json"}});
+  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  auto op = engine().scenes().LoadSceneAsync(1);
+  ASSERT_NE(op, nullptr);
+  op->allowSceneActivation = false;
+  host.RunFrames(30);
+  EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+  EXPECT_FALSE(op->isDone());
+  EXPECT_NE(engine().Find("Local"), nullptr);
+
+  int loaded = 0;
+  engine().scenes().AddSceneLoaded([&](const SceneInfo& s) { loaded += s.buildIndex == 1; });
+  op->allowSceneActivation = true;
+  host.RunFrames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(engine().Find("Local"), nullptr);
+  EXPECT_NE(engine().Find("LevelThing"), nullptr);
+}
+
+constexpr const char* kPairPrefab = R"({"root":
+  {"id": 1, "name": "Pair", "position": [1, 2],
+   "components": [{"type": "Linker", "id": 2, "target": {"ref": 3}, "peer": {"ref": 4},
+                   "points": [{"ref": 3}, {"ref": 1}], "speed": 2.5, "label": "left",
+                   "offset": [1, 2, 3], "tint": "#FF800080"}],
+   "children": [
+     {"id": 3, "name": "Child", "position": [0, 1],
+      "components": [{"type": "Linker", "id": 4, "peer": {"ref": 2}}]}
+   ]}
+})";
+
+TEST_F(SceneTest, PrefabInstancesAreIndependentWithReferencesRemapped) {
+  Write("pair.json", kPairPrefab);
+  auto prefab = engine().assets().Load<Prefab>("pair.json");
+  ASSERT_NE(prefab, nullptr);
+  GameObject* a = Instantiate(*prefab);
+  GameObject* b = Instantiate(*prefab, {5, 5, 0}, 0.0f);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+
+  for (GameObject* o : {a, b}) {
+    Linker* root = o->GetComponent<Linker>();
+    Transform* child = o->transform().Find("Child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(root->target.Get(), &child->gameObject());
+    EXPECT_EQ(root->peer.Get(), child->gameObject().GetComponent<Linker>());
+    EXPECT_EQ(child->gameObject().GetComponent<Linker>()->peer.Get(), root);
+    ASSERT_EQ(root->points.size(), 2u);
+    EXPECT_EQ(root->points[0].Get(), child);
+    EXPECT_EQ(root->points[1].Get(), &o->transform());
+    EXPECT_TRUE(root->sawTargetInAwake) << "Awake must see resolved references";
+    EXPECT_FLOAT_EQ(root->speed, 2.5f);
+    EXPECT_EQ(root->label, "left");
+    EXPECT_EQ(root->offset, (Vector3{1, 2, 3}));
+    EXPECT_NEAR(root->tint.g, 128.0f / 255.0f, 1e-6);
+  }
+  EXPECT_EQ(a->name(), "Pair(Clone)");
+  EXPECT_EQ(a->transform().position(), (Vector3{1, 2, 0}));
+  EXPECT_EQ(b->transform().position(), (Vector3{5, 5, 0}));
+  a->GetComponent<Linker>()->speed = 9.0f;
+  EXPECT_FLOAT_EQ(b->GetComponent<Linker>()->speed, 2.5f);
+}
+
+TEST_F(SceneTest, CloneOfALiveObjectRemapsInsideAndKeepsOutsideReferences) {
+  GameObject& outside = engine().CreateGameObject("Outside");
+  GameObject& original = engine().CreateGameObject("Original");
+  GameObject& child = engine().CreateGameObject("Child");
+  child.transform().SetParent(&original.transform());
+  Linker& link = original.AddComponent<Linker>();
+  link.target = &outside;
+  link.points = {&child.transform()};
+  original.SetActive(false);
+
+  GameObject& copy = Instantiate(original);
+  EXPECT_FALSE(copy.activeSelf());
+  Linker* copied = copy.GetComponent<Linker>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->target.Get(), &outside);
+  EXPECT_EQ(copied->points[0].Get(), copy.transform().Find("Child"));
+  EXPECT_NE(copied->points[0].Get(), &child.transform());
+}
+
+TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
+  struct Case {
+    const char* file;
+    const char* text;
+    std::vector<const char*> mentions;
+  };
+  const Case cases[] = {
+      {"bad_json.json", "{\"root\": {", {"bad_json.json", "not valid JSON"}},
+      {"bad_field.json",
+       R"({"root": {"name": "Pair", "children": [{"name": "Kid", "components":
+            [{"type": "Linker", "speed": "fast"}]}]}})",
+       {"bad_field.json", "object 'Kid'", "component 'Linker'", "field 'speed'", "a number"}},
+      {"bad_type.json",
+       R"({"root": {"name": "A", "components": [{"type": "Nope"}]}})",
+       {"bad_type.json", "object 'A'", "unknown component type 'Nope'"}},
+      {"bad_ref.json",
+       R"({"root": {"name": "A", "components": [{"type": "Linker", "peer": {"ref": 42}}]}})",
+       {"bad_ref.json", "field 'peer'", "42"}},
+      {"bad_key.json",
+       R"({"root": {"name": "A", "components": [{"type": "Linker", "sped": 1}]}})",
+       {"no field 'sped'"}},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, c.text);
+    testing::LogCapture log;
+    const std::size_t roots = engine().roots().size();
+    auto prefab = engine().assets().Load<Prefab>(c.file);
+    GameObject* made = prefab ? Instantiate(*prefab) : nullptr;
+    EXPECT_EQ(made, nullptr) << c.file;
+    ASSERT_EQ(log.lines().size(), 1u) << c.file;
+    for (const char* m : c.mentions) {
+      EXPECT_NE(log.lines()[0].text.find(m), std::string::npos)
+          << c.file << ": '" << log.lines()[0].text << "' lacks '" << m << "'";
+    }
+    host.RunFrames(1);
+    EXPECT_EQ(engine().roots().size(), roots) << c.file << ": partial objects left behind";
+  }
+}
+
+TEST_F(SceneTest, BrokenSceneKeepsTheCurrentSceneAndLogsTheFile) {
+  Write("boot.json", kBootScene);
+  Write("broken.json", R"({"objects": [{"name": "X", "tag": "NoSuchTag"}]})");
+  UseScenes({{"Boot", "boot.json"}, {"Broken", "broken.json"}});
+  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  testing::LogCapture log;
+  engine().scenes().LoadScene("Broken");
+  host.RunFrames(1);
+  EXPECT_TRUE(log.ContainsError("broken.json"));
+  EXPECT_TRUE(log.ContainsError("unknown tag 'NoSuchTag'"));
+  EXPECT_EQ(engine().scenes().activeScene().name, "Boot");
+  EXPECT_NE(engine().Find("Local"), nullptr);
+  EXPECT_EQ(engine().Find("X"), nullptr);
+}
+
+}  // namespace
+}  // namespace engine

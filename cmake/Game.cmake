@@ -1,6 +1,6 @@
 # The game: one static library per subsystem folder (dg_<folder>), in dependency order.
 # Arrows point down only: a folder may use the folders listed before it, engine/ and sdk/.
-set(DG_GAME_FOLDERS sdk common save game analytics ads internal_sdk crosspromo ui)
+set(DG_GAME_FOLDERS sdk common save analytics ads game internal_sdk crosspromo ui)
 
 set(dg_previous "")
 foreach(folder IN LISTS DG_GAME_FOLDERS)

@@ -197,6 +197,9 @@ void Engine::NotifyApplicationPause(bool paused) {
       c->OnApplicationPause(paused);
     }
   }
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    systems_[i]->OnApplicationPause(paused);
+  }
 }
 
 void Engine::NotifyApplicationQuit() {
@@ -206,6 +209,9 @@ void Engine::NotifyApplicationQuit() {
     if (!c->IsDestroyed() && c->awoken_ && c->gameObject().activeInHierarchy()) {
       c->OnApplicationQuit();
     }
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    systems_[i]->OnApplicationQuit();
   }
 }
 

@@ -49,6 +49,9 @@ class Engine {
   /// Asks the loop to stop after the current frame.
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  /// Development build behaviour (--dev): logs printed, debug tools shown.
+  bool developmentBuild() const { return developmentBuild_; }
+  void SetDevelopmentBuild(bool on) { developmentBuild_ = on; }
   /// Reports application pause or resume to every component of an active object.
   void NotifyApplicationPause(bool paused);
   /// Reports quit to every component of an active object, then tears the scene down.
@@ -147,6 +150,7 @@ class Engine {
   bool sweepNeeded_ = false;
   int constructionDepth_ = 0;
   bool quitRequested_ = false;
+  bool developmentBuild_ = false;
   double lastClock_ = 0.0;
   double startClock_ = 0.0;
   double fixedAccumulator_ = 0.0;

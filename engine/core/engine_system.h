@@ -19,6 +19,10 @@ class EngineSystem {
   virtual void OnRender() {}
   /// After the objects of the previous scene were destroyed, before the next one loads.
   virtual void OnSceneUnloaded() {}
+  /// After every component heard of the pause or resume.
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  /// After every component heard of the quit.
+  virtual void OnApplicationQuit() {}
 };
 
 }  // namespace engine

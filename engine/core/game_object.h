@@ -32,6 +32,8 @@ class GameObject final : public Object {
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
+  /// True for a root kept across scene loads (DontDestroyOnLoad): it is in no scene's roots.
+  bool keptAcrossLoads() const { return dontDestroyOnLoad_; }
   /// Activates or deactivates this object; components below get OnEnable / OnDisable,
   /// deactivation stops their routines.
   void SetActive(bool active);

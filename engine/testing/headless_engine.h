@@ -22,6 +22,7 @@ class HeadlessEngine {
   ~HeadlessEngine();
 
   Engine& engine() { return *engine_; }
+  const Engine& engine() const { return *engine_; }
   ManualClock& clock() { return *clock_; }
   /// Runs frames of 1/60 s each.
   void RunFrames(int count);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/asset_database.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+
+/// A sound loaded from a WAV or Ogg (Vorbis or Opus) file. Loading needs no audio device:
+/// the file is checked and measured at load, and decoded for the mixer on first play.
+/// Long clips (music) are streamed: decoded while they play instead of held decoded.
+class AudioClip final : public Asset {
+ public:
+  /// Clips longer than this many seconds stream.
+  static constexpr float kStreamAboveSeconds = 10.0f;
+
+  enum class Format { Wav, Ogg };
+
+  /// Reads and checks a WAV or Ogg file; nullptr with the reason in error when it is not one.
+  static std::shared_ptr<AudioClip> LoadFromFile(const std::filesystem::path& path,
+                                                 std::string& error);
+  /// The same from a file's bytes held in memory; name identifies the clip in log lines.
+  static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<std::uint8_t> bytes,
+                                                   std::string name, std::string& error);
+
+  ~AudioClip() override;
+
+  /// Length in seconds.
+  float length() const { return length_; }
+  /// Sample rate in Hz.
+  int frequency() const { return frequency_; }
+  int channels() const { return channels_; }
+  Format format() const { return format_; }
+  /// True when the clip streams (decoded while it plays; one streamed clip sounds at a time).
+  bool streamed() const { return length_ > kStreamAboveSeconds; }
+  /// The asset path, or the name it was loaded under when it has none.
+  const std::string& name() const { return assetPath().empty() ? name_ : assetPath(); }
+
+ private:
+  friend class AudioSystem;
+
+  struct ChunkDeleter {
+    void operator()(Mix_Chunk* chunk) const;
+  };
+
+  AudioClip() = default;
+
+  std::vector<std::uint8_t> bytes_;  // the file as read; the mixer decodes from it
+  std::string name_;
+  Format format_ = Format::Wav;
+  float length_ = 0.0f;
+  int frequency_ = 0;
+  int channels_ = 0;
+  // Decoded on first play by the audio system, in its fixed output format.
+  std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk_;
+  bool decodeFailed_ = false;  // logged once; later plays stay silent
+};
+
+}  // namespace engine

@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/prefs_system.h"
+#include "engine/tasks/task_system.h"
 
 namespace app {
 namespace {
@@ -50,12 +55,26 @@ int RunHeadless(engine::Engine& engine, engine::ManualClock& clock, const AppOpt
 
 }  // namespace
 
+/// The host services every run has, in frame order: input first, storage flushed last.
+void AddSystems(engine::Engine& engine, const AppOptions& options) {
+  engine.AddSystem<engine::InputSystem>();
+  engine.AddSystem<engine::TaskSystem>();
+  engine.AddSystem<engine::AudioSystem>(options.headless ? engine::AudioSystem::Output::Silent
+                                                         : engine::AudioSystem::Output::Device);
+  engine.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
+}
+
 int RunGame(const AppOptions& options) {
   engine::Logger::SetPrinting(options.dev);
+  if (!options.dataDir.empty()) {
+    engine::DataFolder::SetOverride(options.dataDir);
+  }
   auto clock = std::make_unique<engine::ManualClock>();
   engine::ManualClock* manual = clock.get();
   engine::Engine engine(std::move(clock));
+  engine.SetDevelopmentBuild(options.dev);
   engine.assets().SetRoot(DG_ASSET_DIR);
+  AddSystems(engine, options);
   if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
     return 1;
   }

@@ -1,0 +1,163 @@
+#include "sdk/analytics/game_analytics.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace sdk {
+namespace {
+
+constexpr const char* kHeader = "seq\tcategory\tstatus\ttype\tnetwork\tname\n";
+
+struct ServiceState {
+  std::mutex mutex;
+  bool initialized = false;
+  std::filesystem::path folder;
+  std::map<std::string, std::string, std::less<>> remote;
+  long long seq = 0;
+};
+
+ServiceState& State() {
+  static ServiceState state;
+  return state;
+}
+
+// Tabs and line breaks would split a row.
+std::string Clean(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\t' || c == '\n' || c == '\r') {
+      c = ' ';
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string, std::less<>> ReadRemoteConfig(
+    const std::filesystem::path& file) {
+  std::map<std::string, std::string, std::less<>> values;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    return values;
+  }
+  std::ifstream in(file);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    engine::LogError("remote configuration {}: not a JSON object; defaults apply", file.string());
+    return values;
+  }
+  for (const auto& [key, value] : doc.items()) {
+    values[key] = value.is_string() ? value.get<std::string>() : value.dump();
+  }
+  return values;
+}
+
+}  // namespace
+
+void GameAnalytics::Initialize(const std::filesystem::path& dataFolder) {
+  ServiceState& s = State();
+  auto remote = ReadRemoteConfig(dataFolder / kRemoteConfigFile);
+  std::lock_guard lock(s.mutex);
+  s.folder = dataFolder;
+  s.remote = std::move(remote);
+  s.initialized = true;
+}
+
+bool GameAnalytics::IsInitialized() {
+  std::lock_guard lock(State().mutex);
+  return State().initialized;
+}
+
+void GameAnalytics::Reset() {
+  ServiceState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.initialized = false;
+  s.folder.clear();
+  s.remote.clear();
+  s.seq = 0;
+}
+
+void GameAnalytics::NewProgressionEvent(ProgressionStatus status, std::string_view progression) {
+  Append("progression", ToText(status), "", "", progression);
+}
+
+void GameAnalytics::NewAdEvent(AdAction action, AdType type, std::string_view network,
+                               std::string_view placement) {
+  Append("ad", ToText(action), ToText(type), network, placement);
+}
+
+std::string GameAnalytics::GetRemoteConfigsValueAsString(std::string_view key,
+                                                         std::string_view defaultValue) {
+  ServiceState& s = State();
+  std::lock_guard lock(s.mutex);
+  const auto it = s.remote.find(key);
+  return it == s.remote.end() ? std::string(defaultValue) : it->second;
+}
+
+void GameAnalytics::Append(std::string_view category, std::string_view status,
+                           std::string_view type, std::string_view network, std::string_view name) {
+  ServiceState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.initialized) {
+    engine::LogWarning("analytics: event '{}' sent before the service was initialised", name);
+    return;
+  }
+  const std::filesystem::path file = s.folder / kEventsFile;
+  std::error_code ec;
+  const bool fresh = !std::filesystem::exists(file, ec);
+  std::ofstream out(file, std::ios::app);
+  if (!out) {
+    engine::LogError("analytics: cannot append to {}", file.string());
+    return;
+  }
+  if (fresh) {
+    out << kHeader;
+  }
+  out << ++s.seq << '\t' << Clean(category) << '\t' << Clean(status) << '\t' << Clean(type) << '\t'
+      << Clean(network) << '\t' << Clean(name) << '\n';
+}
+
+const char* GameAnalytics::ToText(ProgressionStatus status) {
+  switch (status) {
+    case ProgressionStatus::Start:
+      return "start";
+    case ProgressionStatus::Complete:
+      return "complete";
+    case ProgressionStatus::Fail:
+      return "fail";
+  }
+  return "";
+}
+
+const char* GameAnalytics::ToText(AdAction action) {
+  switch (action) {
+    case AdAction::Show:
+      return "show";
+    case AdAction::Clicked:
+      return "clicked";
+    case AdAction::FailedShow:
+      return "failed_show";
+    case AdAction::RewardReceived:
+      return "reward_received";
+  }
+  return "";
+}
+
+const char* GameAnalytics::ToText(AdType type) {
+  switch (type) {
+    case AdType::Interstitial:
+      return "interstitial";
+    case AdType::RewardedVideo:
+      return "rewarded_video";
+    case AdType::Banner:
+      return "banner";
+    case AdType::AppOpen:
+      return "app_open";
+  }
+  return "";
+}
+
+}  // namespace sdk

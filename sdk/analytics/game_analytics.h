@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace sdk {
+
+enum class ProgressionStatus { Start, Complete, Fail };
+enum class AdAction { Show, Clicked, FailedShow, RewardReceived };
+enum class AdType { Interstitial, RewardedVideo, Banner, AppOpen };
+
+/// Stand-in for the game analytics service. Every event is appended as one row to the
+/// table "analytics_events.tsv" in the persistent data folder (a header row, then
+/// seq, category, status, type, network, name). Remote configuration values are text,
+/// read from "remote_config.json" there when the service initialises; an absent file
+/// means every query gets its default.
+class GameAnalytics {
+ public:
+  static constexpr const char* kEventsFile = "analytics_events.tsv";
+  static constexpr const char* kRemoteConfigFile = "remote_config.json";
+
+  /// Opens the service on a data folder; safe to call again (later calls re-read the
+  /// remote configuration).
+  static void Initialize(const std::filesystem::path& dataFolder);
+  static bool IsInitialized();
+  static void NewProgressionEvent(ProgressionStatus status, std::string_view progression);
+  static void NewAdEvent(AdAction action, AdType type, std::string_view network,
+                         std::string_view placement);
+  /// The remote value of key as text, or defaultValue when there is none.
+  static std::string GetRemoteConfigsValueAsString(std::string_view key,
+                                                   std::string_view defaultValue);
+  /// Forgets the data folder and configuration (a new run of the process, in tests).
+  static void Reset();
+
+  static const char* ToText(ProgressionStatus status);
+  static const char* ToText(AdAction action);
+  static const char* ToText(AdType type);
+
+ private:
+  static void Append(std::string_view category, std::string_view status, std::string_view type,
+                     std::string_view network, std::string_view name);
+};
+
+}  // namespace sdk

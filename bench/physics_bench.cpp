@@ -1,0 +1,324 @@
+// The physics wrapper's cost over the bare backend, and the cost of growing a stroke.
+// The bare world is built with the backend directly (only here) so both worlds hold the
+// same bodies and shapes and are stepped alternately in the same run.
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider_2d.h"
+#include "engine/physics/circle_collider_2d.h"
+#include "engine/physics/collision_2d.h"
+#include "engine/physics/edge_collider_2d.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/polygon_collider_2d.h"
+#include "engine/physics/polygon_decomposition.h"
+#include "engine/physics/rigidbody_2d.h"
+#include "engine/testing/headless_engine.h"
+
+namespace {
+
+using engine::Vector2;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStrokeSegments = 500;
+constexpr float kPointSpacing = 0.1f;
+constexpr float kStrokeWidth = 0.2f;
+constexpr int kBees = 50;
+constexpr int kDogs = 3;
+constexpr float kBeeRadius = 0.15f;
+constexpr float kBeePull = 5.0f;
+constexpr float kDogSize = 0.8f;
+constexpr float kStep = 0.02f;
+constexpr int kWarmUpSteps = 100;
+constexpr float kArenaHalfWidth = 8.0f;
+constexpr float kArenaHeight = 20.0f;
+
+// A serpentine of rows 10 m long and 0.5 m apart, sampled every kPointSpacing.
+std::vector<Vector2> StrokeCentre(int segments) {
+  std::vector<Vector2> points;
+  Vector2 p{-5.0f, 1.0f};
+  Vector2 heading{1.0f, 0.0f};
+  float rowLeft = 10.0f;
+  points.push_back(p);
+  while (static_cast<int>(points.size()) <= segments) {
+    if (rowLeft <= 0.0f) {
+      // Five points up, then back the other way.
+      for (int i = 0; i < 5 && static_cast<int>(points.size()) <= segments; ++i) {
+        p += Vector2{0.0f, kPointSpacing};
+        points.push_back(p);
+      }
+      heading = -heading;
+      rowLeft = 10.0f;
+      continue;
+    }
+    p += heading * kPointSpacing;
+    rowLeft -= kPointSpacing;
+    points.push_back(p);
+  }
+  return points;
+}
+
+// The drawn-line outline: minus side from the last point back, then the plus side.
+std::vector<Vector2> RibbonOutline(const std::vector<Vector2>& centre) {
+  std::vector<Vector2> outline;
+  float angle = 0.0f;
+  for (std::size_t i = 0; i < centre.size(); ++i) {
+    if (i + 1 < centre.size()) {
+      const Vector2 d = centre[i] - centre[i + 1];
+      angle = std::atan2(d.y, d.x) + 1.5707964f;
+    }
+    const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * (kStrokeWidth * 0.5f);
+    outline.push_back(centre[i] + offset);
+    outline.insert(outline.begin(), centre[i] - offset);
+  }
+  return outline;
+}
+
+std::vector<Vector2> DogSpots() {
+  return {{-7.0f, 0.4f}, {7.0f, 0.4f}, {0.0f, 6.0f}};
+}
+
+Vector2 BeeSpot(int i) {
+  return {-6.0f + 1.2f * static_cast<float>(i % 10), 10.0f + 1.0f * static_cast<float>(i / 10)};
+}
+
+Vector2 Pull(Vector2 bee, Vector2 dog) {
+  const Vector2 d = dog - bee;
+  const float length = d.Magnitude();
+  return length > 0.00001f ? d / length * kBeePull : Vector2{};
+}
+
+std::vector<std::vector<Vector2>> ArenaEdges() {
+  const float w = kArenaHalfWidth;
+  const float h = kArenaHeight;
+  return {{{-w, 0.0f}, {w, 0.0f}}, {{-w, 0.0f}, {-w, h}}, {{w, 0.0f}, {w, h}}, {{-w, h}, {w, h}}};
+}
+
+// What a bee does on contact in the game: compares tags.
+class BeeContact final : public engine::Component {
+ public:
+  int lineHits = 0;
+  int otherHits = 0;
+  void OnCollisionEnter2D(const engine::Collision2D& collision) override {
+    if (collision.CompareTag("Untagged")) {
+      ++otherHits;
+    } else {
+      ++lineHits;
+    }
+  }
+};
+
+// The level through the engine's components.
+struct WrappedLevel {
+  engine::testing::HeadlessEngine host;
+  engine::PhysicsWorld& world = host.engine().AddSystem<engine::PhysicsWorld>();
+  std::vector<engine::Rigidbody2D*> bees;
+  std::vector<engine::Transform*> dogs;
+
+  WrappedLevel() {
+    engine::Engine& e = host.engine();
+    for (const auto& edge : ArenaEdges()) {
+      e.CreateGameObject("Wall").AddComponent<engine::EdgeCollider2D>().SetPoints(edge);
+    }
+    engine::GameObject& stroke = e.CreateGameObject("Drawing0");
+    auto& strokeBody = stroke.AddComponent<engine::Rigidbody2D>();
+    strokeBody.SetUseAutoMass(true);
+    stroke.AddComponent<engine::PolygonCollider2D>().SetPath(
+        RibbonOutline(StrokeCentre(kStrokeSegments)));
+    for (const Vector2 spot : DogSpots()) {
+      engine::GameObject& dog = e.CreateGameObject("Dog");
+      dog.transform().SetPosition(spot);
+      dog.AddComponent<engine::Rigidbody2D>().SetUseAutoMass(true);
+      dog.AddComponent<engine::BoxCollider2D>().SetSize({kDogSize, kDogSize});
+      dogs.push_back(&dog.transform());
+    }
+    for (int i = 0; i < kBees; ++i) {
+      engine::GameObject& bee = e.CreateGameObject("Bee");
+      bee.transform().SetPosition(BeeSpot(i));
+      auto& body = bee.AddComponent<engine::Rigidbody2D>();
+      body.SetUseAutoMass(true);
+      body.SetGravityScale(0.0f);
+      bee.AddComponent<engine::CircleCollider2D>().SetRadius(kBeeRadius);
+      bee.AddComponent<BeeContact>();
+      bees.push_back(&body);
+    }
+  }
+
+  // One fixed step as the game makes it: each bee pulls, then the world steps.
+  void Step() {
+    for (int i = 0; i < kBees; ++i) {
+      const Vector2 dog = dogs[static_cast<std::size_t>(i % kDogs)]->position();
+      engine::Rigidbody2D& bee = *bees[static_cast<std::size_t>(i)];
+      bee.AddForce(Pull(bee.transform().position(), dog));
+    }
+    world.OnFixedStep(kStep);
+  }
+};
+
+b2Vec2 ToB2(Vector2 v) {
+  return {v.x, v.y};
+}
+
+// The same level made with the backend alone.
+struct BareLevel {
+  b2World world{b2Vec2(0.0f, -9.81f)};
+  std::vector<b2Body*> bees;
+  std::vector<b2Body*> dogs;
+
+  BareLevel() {
+    world.SetContinuousPhysics(false);  // as the wrapper runs a world without continuous bodies
+    b2BodyDef anchor;                   // the wrapper's own anchor body, for the same body order
+    world.CreateBody(&anchor);
+    for (const auto& edge : ArenaEdges()) {
+      b2BodyDef def;
+      b2Body* wall = world.CreateBody(&def);
+      b2EdgeShape shape;
+      shape.SetTwoSided(ToB2(edge[0]), ToB2(edge[1]));
+      shape.m_radius = 0.0f;
+      b2FixtureDef fixture;
+      fixture.shape = &shape;
+      fixture.friction = 0.4f;
+      wall->CreateFixture(&fixture);
+    }
+    b2BodyDef strokeDef;
+    strokeDef.type = b2_dynamicBody;
+    b2Body* stroke = world.CreateBody(&strokeDef);
+    const std::vector<Vector2> outline = RibbonOutline(StrokeCentre(kStrokeSegments));
+    for (const engine::OutlinePiece& piece : engine::DecomposeOutline(outline)) {
+      engine::ConvexPolygon polygon;
+      if (!engine::MakeConvexPiece(
+              std::span<const Vector2>(piece.points.data(), static_cast<std::size_t>(piece.count)),
+              polygon)) {
+        continue;
+      }
+      b2Vec2 vertices[b2_maxPolygonVertices];
+      for (int i = 0; i < polygon.count; ++i) {
+        vertices[i] = ToB2(polygon.points[static_cast<std::size_t>(i)]);
+      }
+      b2PolygonShape shape;
+      shape.Set(vertices, polygon.count);
+      b2FixtureDef fixture;
+      fixture.shape = &shape;
+      fixture.friction = 0.4f;
+      stroke->CreateFixture(&fixture);  // density 0 now, set below: one mass pass
+    }
+    for (b2Fixture* f = stroke->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+      f->SetDensity(1.0f);
+    }
+    stroke->ResetMassData();
+    for (const Vector2 spot : DogSpots()) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position = ToB2(spot);
+      b2Body* dog = world.CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(kDogSize * 0.5f, kDogSize * 0.5f);
+      b2FixtureDef fixture;
+      fixture.shape = &shape;
+      fixture.density = 1.0f;
+      fixture.friction = 0.4f;
+      dog->CreateFixture(&fixture);
+      dogs.push_back(dog);
+    }
+    for (int i = 0; i < kBees; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position = ToB2(BeeSpot(i));
+      def.gravityScale = 0.0f;
+      def.angularDamping = 0.05f;
+      b2Body* bee = world.CreateBody(&def);
+      b2CircleShape shape;
+      shape.m_radius = kBeeRadius;
+      b2FixtureDef fixture;
+      fixture.shape = &shape;
+      fixture.density = 1.0f;
+      fixture.friction = 0.4f;
+      bee->CreateFixture(&fixture);
+      bees.push_back(bee);
+    }
+  }
+
+  void Step() {
+    for (int i = 0; i < kBees; ++i) {
+      const b2Vec2& dog = dogs[static_cast<std::size_t>(i % kDogs)]->GetPosition();
+      b2Body& bee = *bees[static_cast<std::size_t>(i)];
+      const b2Vec2& at = bee.GetPosition();
+      bee.ApplyForceToCenter(ToB2(Pull({at.x, at.y}, {dog.x, dog.y})), true);
+    }
+    world.Step(kStep, engine::PhysicsWorld::kVelocityIterations,
+               engine::PhysicsWorld::kPositionIterations);
+  }
+};
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Both worlds are stepped in every iteration, in alternating order; the reported time
+// is the wrapper's step, and "ratio" is its total over the bare backend's total.
+void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
+  WrappedLevel wrapped;
+  BareLevel bare;
+  for (int i = 0; i < kWarmUpSteps; ++i) {
+    wrapped.Step();
+    bare.Step();
+  }
+  double wrappedTotal = 0.0;
+  double bareTotal = 0.0;
+  bool wrappedFirst = true;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    if (wrappedFirst) {
+      wrapped.Step();
+    } else {
+      bare.Step();
+    }
+    const Clock::time_point t1 = Clock::now();
+    if (wrappedFirst) {
+      bare.Step();
+    } else {
+      wrapped.Step();
+    }
+    const Clock::time_point t2 = Clock::now();
+    const double first = Seconds(t1 - t0);
+    const double second = Seconds(t2 - t1);
+    const double wrappedTime = wrappedFirst ? first : second;
+    wrappedTotal += wrappedTime;
+    bareTotal += wrappedFirst ? second : first;
+    state.SetIterationTime(wrappedTime);
+    wrappedFirst = !wrappedFirst;
+  }
+  state.counters["ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
+  state.counters["bare_us"] = bareTotal * 1e6 / static_cast<double>(state.iterations());
+  state.SetLabel("ratio:physics step wrapper/bare");
+}
+BENCHMARK(BM_PhysicsStepWrapperVsBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Growing a 500-point stroke by one point, as every accepted point of a drawing does.
+void BM_StrokePathExtend(benchmark::State& state) {
+  engine::testing::HeadlessEngine host;
+  host.engine().AddSystem<engine::PhysicsWorld>();
+  engine::GameObject& stroke = host.engine().CreateGameObject("Drawing0");
+  stroke.AddComponent<engine::Rigidbody2D>().SetBodyType(engine::RigidbodyType2D::Kinematic);
+  auto& polygon = stroke.AddComponent<engine::PolygonCollider2D>();
+  std::vector<Vector2> centre = StrokeCentre(499);  // 500 points
+  const std::vector<Vector2> before = RibbonOutline(centre);
+  centre.push_back(centre.back() + (centre.back() - centre[centre.size() - 2]));
+  const std::vector<Vector2> after = RibbonOutline(centre);
+  for (auto _ : state) {
+    polygon.SetPath(before);
+    const Clock::time_point t0 = Clock::now();
+    polygon.SetPath(after);
+    const Clock::time_point t1 = Clock::now();
+    state.SetIterationTime(Seconds(t1 - t0));
+  }
+  state.SetLabel("figure:stroke path extend at 500 points:us");
+}
+BENCHMARK(BM_StrokePathExtend)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+/// The most vertices one convex physics piece may have (the backend's polygon limit).
+inline constexpr int kMaxPieceVertices = 8;
+
+/// One piece of a decomposed outline: up to kMaxPieceVertices points in outline
+/// coordinates. A piece from a ribbon is the quad between two rungs and may be twisted;
+/// MakeConvexPiece turns any piece into the convex polygon the physics uses.
+struct OutlinePiece {
+  std::array<Vector2, kMaxPieceVertices> points{};
+  int count = 0;
+
+  /// Exact comparison: two pieces are equal when every coordinate is bit-for-bit equal,
+  /// which is what lets an unchanged part of an outline keep its physics shapes.
+  bool operator==(const OutlinePiece& other) const;
+};
+
+/// A convex polygon, counter-clockwise, welded and without collinear vertices.
+struct ConvexPolygon {
+  std::array<Vector2, kMaxPieceVertices> points{};
+  int count = 0;
+};
+
+/// Whether the closed outline is a ribbon: 2n points where point n-1-j and point n+j are
+/// the two ends of a rung across a centre line, each rung perpendicular to the centre
+/// line's segment (the shape a thick drawn line gives: one side, then the other reversed).
+bool IsRibbonOutline(std::span<const Vector2> outline);
+
+/// Splits a closed outline of any length into pieces of at most kMaxPieceVertices points
+/// whose union covers the outline's area: a ribbon gives one quad per centre-line segment
+/// (so a ribbon that crosses itself covers both crossing parts); any other outline is
+/// triangulated by ear clipping and the triangles merged into convex pieces. Degenerate
+/// outlines give no pieces. Pieces may still be degenerate; MakeConvexPiece decides.
+std::vector<OutlinePiece> DecomposeOutline(std::span<const Vector2> outline);
+
+/// The convex hull of a piece after welding points closer than the physics tolerance.
+/// Returns false for a piece the physics cannot use (non-finite, fewer than three distinct
+/// points, or an area too small to carry a shape).
+bool MakeConvexPiece(std::span<const Vector2> points, ConvexPolygon& out);
+
+/// The signed area of a closed outline: positive when counter-clockwise.
+float SignedArea(std::span<const Vector2> outline);
+
+}  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/random.h"
 #include "engine/core/tags.h"
 #include "engine/core/time.h"
 #include "engine/scene/asset_database.h"
@@ -79,6 +80,8 @@ class Engine {
   // ---- services ----
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
+  /// The generator behind Random.
+  RandomState& random() { return random_; }
   Clock& clock() { return *clock_; }
   TagRegistry& tags() { return tags_; }
   ScreenState& screen() { return screen_; }
@@ -134,6 +137,7 @@ class Engine {
 
   std::unique_ptr<Clock> clock_;
   TimeState time_;
+  RandomState random_;
   TagRegistry tags_;
   ScreenState screen_;
   AssetDatabase assets_;

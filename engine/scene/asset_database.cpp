@@ -7,6 +7,21 @@
 
 namespace engine {
 
+std::filesystem::path AssetDatabase::Resolve(std::string_view relative) const {
+  std::filesystem::path main = root_ / relative;
+  std::error_code ec;
+  if (std::filesystem::exists(main, ec)) {
+    return main;
+  }
+  for (const std::filesystem::path& root : extraRoots_) {
+    std::filesystem::path candidate = root / relative;
+    if (std::filesystem::exists(candidate, ec)) {
+      return candidate;
+    }
+  }
+  return main;
+}
+
 AssetDatabase& CurrentAssets() {
   return Engine::Current().assets();
 }

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/scene/serialization.h"
@@ -38,7 +39,10 @@ class AssetDatabase {
  public:
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path Resolve(std::string_view relative) const { return root_ / relative; }
+  /// Another folder searched after the root, for assets made at build time.
+  void AddSearchRoot(std::filesystem::path root) { extraRoots_.push_back(std::move(root)); }
+  /// The file for a relative path: the first root that has it, else under the main root.
+  std::filesystem::path Resolve(std::string_view relative) const;
 
   /// The asset, or nullptr with an error log naming the file and the reason.
   template <typename T>
@@ -48,6 +52,7 @@ class AssetDatabase {
 
  private:
   std::filesystem::path root_ = "assets";
+  std::vector<std::filesystem::path> extraRoots_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
 };
 

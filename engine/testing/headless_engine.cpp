@@ -10,6 +10,9 @@ HeadlessEngine::HeadlessEngine() {
   clock_ = clock.get();
   engine_ = std::make_unique<Engine>(std::move(clock));
   engine_->assets().SetRoot(AssetDir());
+#ifdef DG_GENERATED_DIR
+  engine_->assets().AddSearchRoot(DG_GENERATED_DIR);
+#endif
 }
 
 HeadlessEngine::~HeadlessEngine() = default;

@@ -1,0 +1,122 @@
+#include "engine/platform/app_runner.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/window.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
+
+namespace engine {
+namespace {
+
+constexpr int kDefaultFrameRate = 60;
+constexpr double kOffscreenFrameTime = 1.0 / 60.0;
+
+/// Quits the normal way: pause, then quit, so whatever saves on quit saves.
+void QuitNormally(Engine& engine) {
+  engine.NotifyApplicationPause(true);
+  engine.NotifyApplicationQuit();
+  engine.Quit();
+}
+
+bool Screenshot(RenderSystem& render, const std::string& path) {
+  if (path.empty()) {
+    return true;
+  }
+  if (!render.SaveScreenshot(path)) {
+    return false;
+  }
+  Log("screenshot saved to '{}'", path);
+  return true;
+}
+
+/// Waits out the rest of the frame's share of a second.
+void CapFrameRate(Uint64 frameStart) {
+  const int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : kDefaultFrameRate;
+  const double budget = 1.0 / fps;
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / frequency;
+  if (spent < budget) {
+    SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+  }
+}
+
+/// The window loop; the window and its device exist for its duration.
+int Loop(Engine& engine, Window& window, RenderSystem& render, int maxFrames,
+         const std::string& screenshotPath) {
+  for (int frame = 0; maxFrames <= 0 || frame < maxFrames; ++frame) {
+    const Uint64 start = SDL_GetPerformanceCounter();
+    window.PumpEvents(engine);
+    if (engine.quitRequested()) {
+      return 0;
+    }
+    engine.RunFrame();
+    if (engine.quitRequested()) {
+      return 0;
+    }
+    CapFrameRate(start);
+  }
+  const bool saved = Screenshot(render, screenshotPath);
+  QuitNormally(engine);
+  return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
+                const std::string& screenshotPath) {
+  RenderSystem* render = engine.GetSystem<RenderSystem>();
+  if (render == nullptr) {
+    LogError("RunWindowed: the engine has no RenderSystem");
+    return 1;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LogError("RunWindowed: no video: {}", SDL_GetError());
+    return 1;
+  }
+  int code = 1;
+  {
+    std::unique_ptr<Window> window = Window::Create(options);
+    std::unique_ptr<RenderDevice> device =
+        window ? RenderDevice::CreateForWindow(window->handle(), options.vsync) : nullptr;
+    if (device) {
+      Log("window renderer: {}", device->name());
+      render->AttachDevice(std::move(device));
+      code = Loop(engine, *window, *render, maxFrames, screenshotPath);
+      render->DetachDevice();  // before its window goes
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  return code;
+}
+
+int RunOffscreen(Engine& engine, ManualClock& clock, int frames,
+                 const std::string& screenshotPath) {
+  for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
+    clock.Advance(kOffscreenFrameTime);
+    engine.RunFrame();
+  }
+  bool saved = true;
+  if (!screenshotPath.empty()) {
+    RenderSystem* render = engine.GetSystem<RenderSystem>();
+    if (render == nullptr) {
+      LogError("RunOffscreen: a screenshot needs a RenderSystem in the engine");
+      saved = false;
+    } else if (auto device =
+                   RenderDevice::CreateOffscreen(engine.screen().width, engine.screen().height)) {
+      render->AttachDevice(std::move(device));
+      saved = Screenshot(*render, screenshotPath);
+      render->DetachDevice();
+    } else {
+      saved = false;
+    }
+  }
+  QuitNormally(engine);
+  return saved ? 0 : 1;
+}
+
+}  // namespace engine

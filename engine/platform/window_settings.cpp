@@ -1,0 +1,43 @@
+#include "engine/platform/window_settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+std::optional<bool> WindowSettings::LoadFullscreen(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::exists(file, ec)) {
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("fullscreen") ||
+      !doc["fullscreen"].is_boolean()) {
+    LogError("window settings '{}': expected {{\"fullscreen\": true or false}}", file.string());
+    return std::nullopt;
+  }
+  return doc["fullscreen"].get<bool>();
+}
+
+bool WindowSettings::SaveFullscreen(const std::filesystem::path& file, bool fullscreen) {
+  if (file.empty()) {
+    return true;
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << nlohmann::json{{"fullscreen", fullscreen}}.dump() << '\n';
+  if (!out) {
+    LogError("window settings '{}': cannot write the file", file.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

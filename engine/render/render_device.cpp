@@ -1,0 +1,233 @@
+#include "engine/render/render_device.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex), "DrawVertex must match SDL_Vertex");
+static_assert(offsetof(DrawVertex, x) == offsetof(SDL_Vertex, position));
+static_assert(offsetof(DrawVertex, color) == offsetof(SDL_Vertex, color));
+static_assert(offsetof(DrawVertex, u) == offsetof(SDL_Vertex, tex_coord));
+
+SDL_FRect ToFRect(Rect r) {
+  return {r.x, r.y, r.width, r.height};
+}
+
+SDL_Rect ToClipRect(Rect r) {
+  // Clips snap outwards to whole pixels so edges on half pixels are not cut.
+  const int x0 = static_cast<int>(SDL_floorf(r.x));
+  const int y0 = static_cast<int>(SDL_floorf(r.y));
+  const int x1 = static_cast<int>(SDL_ceilf(r.x + r.width));
+  const int y1 = static_cast<int>(SDL_ceilf(r.y + r.height));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer), surface_(surface) {
+  Configure();
+}
+
+RenderDevice::~RenderDevice() {
+  life_.reset();  // textures stop using their handles before the renderer frees them
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+  }
+  if (surface_ != nullptr) {
+    SDL_FreeSurface(surface_);
+  }
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, bool vsync) {
+  const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+  if (renderer == nullptr) {
+    renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer == nullptr) {
+    LogError("RenderDevice: no renderer for the window: {}", SDL_GetError());
+    return nullptr;
+  }
+  return std::unique_ptr<RenderDevice>(new RenderDevice(renderer, nullptr));
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    LogError("RenderDevice: no {}x{} offscreen surface: {}", width, height, SDL_GetError());
+    return nullptr;
+  }
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  if (renderer == nullptr) {
+    LogError("RenderDevice: no software renderer: {}", SDL_GetError());
+    SDL_FreeSurface(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<RenderDevice>(new RenderDevice(renderer, surface));
+}
+
+void RenderDevice::Configure() {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+int RenderDevice::outputWidth() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int RenderDevice::outputHeight() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+std::string RenderDevice::name() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) != 0) {
+    return "unknown";
+  }
+  return info.name;
+}
+
+bool RenderDevice::software() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void RenderDevice::Clear(Color color) {
+  const Color32 c = Color32::From(color);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Texture* RenderDevice::Bind(const Texture& texture) {
+  return texture.Acquire(*this);
+}
+
+void RenderDevice::Submit(const DrawList& list) {
+  const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices().data());
+  const int* indices = list.indices().data();
+  for (const DrawList::Command& c : list.commands()) {
+    switch (c.kind) {
+      case DrawList::Command::Kind::Triangles: {
+        if (c.indexCount == 0) {
+          break;
+        }
+        SDL_Texture* texture = c.texture != nullptr ? Bind(*c.texture) : nullptr;
+        if (c.texture != nullptr && texture == nullptr) {
+          break;
+        }
+        if (texture != nullptr) {
+          SDL_SetTextureColorMod(texture, 255, 255, 255);
+          SDL_SetTextureAlphaMod(texture, 255);
+        }
+        SDL_RenderGeometry(renderer_, texture, vertices + c.firstVertex, c.vertexCount,
+                           indices + c.firstIndex, c.indexCount);
+        break;
+      }
+      case DrawList::Command::Kind::Copy: {
+        SDL_Texture* texture = Bind(*c.texture);
+        if (texture == nullptr) {
+          break;
+        }
+        SDL_SetTextureColorMod(texture, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(texture, c.color.a);
+        const SDL_Rect src{static_cast<int>(c.source.x), static_cast<int>(c.source.y),
+                           static_cast<int>(c.source.width), static_cast<int>(c.source.height)};
+        const SDL_FRect dst = ToFRect(c.dest);
+        const int flip = (c.flipX ? SDL_FLIP_HORIZONTAL : 0) | (c.flipY ? SDL_FLIP_VERTICAL : 0);
+        if (c.angle == 0.0f && flip == 0) {
+          SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        } else {
+          const SDL_FPoint center{c.center.x, c.center.y};
+          SDL_RenderCopyExF(renderer_, texture, &src, &dst, c.angle, &center,
+                            static_cast<SDL_RendererFlip>(flip));
+        }
+        break;
+      }
+      case DrawList::Command::Kind::FillRect: {
+        const SDL_FRect rect = ToFRect(c.dest);
+        SDL_SetRenderDrawColor(renderer_, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        break;
+      }
+      case DrawList::Command::Kind::Clip: {
+        if (!c.clipEnabled) {
+          SDL_RenderSetClipRect(renderer_, nullptr);
+          break;
+        }
+        const SDL_Rect clip = ToClipRect(c.dest);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        break;
+      }
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void RenderDevice::Present() {
+  SDL_RenderPresent(renderer_);
+}
+
+bool RenderDevice::SetTarget(RenderTexture& target) {
+  SDL_Texture* handle = Bind(target);
+  if (handle == nullptr || SDL_SetRenderTarget(renderer_, handle) != 0) {
+    LogError("RenderDevice: cannot draw into a {}x{} render texture: {}", target.width(),
+             target.height(), SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void RenderDevice::ResetTarget() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+}
+
+bool RenderDevice::ReadPixels(std::vector<std::uint8_t>& rgba) const {
+  const int w = outputWidth();
+  const int h = outputHeight();
+  rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+    LogError("RenderDevice: cannot read the pixels back: {}", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool WritePng(const std::string& path, int width, int height,
+              const std::vector<std::uint8_t>& rgba) {
+  if (rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+    LogError("WritePng '{}': {} bytes for {}x{} pixels", path, rgba.size(), width, height);
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) {
+    LogError("WritePng '{}': {}", path, SDL_GetError());
+    return false;
+  }
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  if (!ok) {
+    LogError("WritePng '{}': {}", path, IMG_GetError());
+  }
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/draw_list.h"
+
+namespace engine {
+
+/// Anti-aliased shapes as triangles in output pixels. Edges fade out over `feather` pixels
+/// (about one output pixel), so no multisampling is needed on any device.
+
+/// One point of a stroke: where it is, half its width, its colour.
+struct StrokePoint {
+  Vector2 position;
+  float halfWidth = 0.5f;
+  Color32 color;
+};
+
+/// Appends a polyline with round joins and round caps (or a closed loop with round joins).
+/// Joins add only the outer wedge, so an opaque stroke has no seams; a translucent one
+/// shows its overlap on the inside of sharp turns.
+void AppendStroke(DrawList& list, std::span<const StrokePoint> points, bool closed,
+                  float feather = 1.0f);
+/// Appends a filled disc.
+void AppendDisc(DrawList& list, Vector2 centre, float radius, Color32 color, float feather = 1.0f);
+/// Triangulates a simple polygon of either winding by ear clipping: index triples into the
+/// points, empty for fewer than three points. A self-crossing outline still gets triangles.
+std::vector<int> Triangulate(std::span<const Vector2> polygon);
+/// Appends a filled polygon with the given triangulation and a feathered rim.
+void AppendPolygon(DrawList& list, std::span<const Vector2> outline, std::span<const int> triangles,
+                   Color32 color, float feather = 1.0f);
+/// Segments an arc of the radius needs so its chords stay within a quarter pixel.
+int ArcSegments(float radius, float radians);
+
+}  // namespace engine

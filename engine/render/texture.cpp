@@ -1,0 +1,144 @@
+#include "engine/render/texture.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include "engine/core/log.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+namespace {
+
+// Fully transparent texels take the colour of their visible neighbours, so linear filtering
+// at a sprite's edge blends towards the sprite's colour instead of towards black.
+void BleedTransparentTexels(std::vector<std::uint8_t>& rgba, int width, int height) {
+  const std::vector<std::uint8_t> source = rgba;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+      if (source[at + 3] != 0) {
+        continue;
+      }
+      int sum[3] = {0, 0, 0};
+      int count = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx;
+          const int ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+            continue;
+          }
+          const std::size_t n = (static_cast<std::size_t>(ny) * width + nx) * 4;
+          if (source[n + 3] == 0) {
+            continue;
+          }
+          for (int c = 0; c < 3; ++c) {
+            sum[c] += source[n + c];
+          }
+          ++count;
+        }
+      }
+      if (count > 0) {
+        for (int c = 0; c < 3; ++c) {
+          rgba[at + c] = static_cast<std::uint8_t>(sum[c] / count);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
+    : width_(width), height_(height), pixels_(std::move(rgba)) {
+  if (pixels_.size() != static_cast<std::size_t>(width_) * height_ * 4) {
+    LogError("Texture: {} bytes given for {}x{} pixels", pixels_.size(), width_, height_);
+    pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+  }
+}
+
+Texture::Texture(int width, int height) : width_(width), height_(height) {}
+
+Texture::~Texture() {
+  ReleaseHandle();
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& path,
+                                               std::string& error) {
+  SDL_Surface* loaded = IMG_Load(path.string().c_str());
+  if (loaded == nullptr) {
+    error = std::string("cannot read the image: ") + IMG_GetError();
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (rgba == nullptr) {
+    error = std::string("cannot convert the image: ") + SDL_GetError();
+    return nullptr;
+  }
+  const int w = rgba->w;
+  const int h = rgba->h;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+    std::copy(row, row + w * 4, pixels.begin() + static_cast<std::ptrdiff_t>(y) * w * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  BleedTransparentTexels(pixels, w, h);
+  return std::make_shared<Texture>(w, h, std::move(pixels));
+}
+
+bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
+  if (rgba.size() != static_cast<std::size_t>(width_) * height_ * 4) {
+    LogError("Texture::SetPixels: {} bytes given for {}x{} pixels", rgba.size(), width_, height_);
+    return false;
+  }
+  pixels_ = std::move(rgba);
+  dirty_ = true;
+  return true;
+}
+
+SDL_Texture* Texture::Acquire(RenderDevice& device) const {
+  SDL_Texture* handle = HandleOn(device);
+  if (handle == nullptr) {
+    handle = SDL_CreateTexture(device.renderer(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                               width_, height_);
+    if (handle == nullptr) {
+      LogError("Texture: the device refused a {}x{} texture: {}", width_, height_, SDL_GetError());
+      return nullptr;
+    }
+    StoreHandle(device, handle);
+    dirty_ = true;
+  }
+  if (dirty_ && !pixels_.empty()) {
+    SDL_UpdateTexture(handle, nullptr, pixels_.data(), width_ * 4);
+    dirty_ = false;
+  }
+  return handle;
+}
+
+SDL_Texture* Texture::HandleOn(const RenderDevice& device) const {
+  const std::shared_ptr<const int> owner = handleDevice_.lock();
+  return owner != nullptr && owner == device.lifeToken() ? handle_ : nullptr;
+}
+
+void Texture::StoreHandle(const RenderDevice& device, SDL_Texture* handle) const {
+  ReleaseHandle();
+  handle_ = handle;
+  handleDevice_ = device.lifeToken();
+  SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(handle, SDL_ScaleModeLinear);
+}
+
+void Texture::ReleaseHandle() const {
+  // A dead device already freed its textures with its renderer.
+  if (handle_ != nullptr && !handleDevice_.expired()) {
+    SDL_DestroyTexture(handle_);
+  }
+  handle_ = nullptr;
+  handleDevice_.reset();
+}
+
+}  // namespace engine

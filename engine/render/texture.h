@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/asset_database.h"
+
+struct SDL_Texture;
+
+namespace engine {
+
+class RenderDevice;
+
+/// An image in memory: RGBA pixels, rows from the top, kept on the CPU and uploaded to a
+/// RenderDevice the first time it is drawn there (again after it changed, or on a new
+/// device). Loaded from PNG as an asset, or made from pixels at run time.
+class Texture : public Asset {
+ public:
+  /// Takes width * height * 4 bytes of straight-alpha RGBA.
+  Texture(int width, int height, std::vector<std::uint8_t> rgba);
+  ~Texture() override;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  /// Loads a PNG (or any format the image library reads); nullptr with error when it cannot.
+  static std::shared_ptr<Texture> LoadFromFile(const std::filesystem::path& path,
+                                               std::string& error);
+
+  /// Size in texels.
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// The CPU pixels (RGBA, rows from the top); empty for textures that live on the device only.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  /// Replaces the pixels (same size); the device copy is refreshed on the next draw.
+  /// False with an error log when the size does not match.
+  bool SetPixels(std::vector<std::uint8_t> rgba);
+
+ protected:
+  /// For textures whose pixels live on the device (render targets, streams).
+  Texture(int width, int height);
+
+  /// The device texture, created or refreshed as needed; nullptr when the device refuses.
+  virtual SDL_Texture* Acquire(RenderDevice& device) const;
+  /// The texture created on this device earlier, or nullptr (also after that device died).
+  SDL_Texture* HandleOn(const RenderDevice& device) const;
+  /// Remembers the device texture, releasing one made on an earlier device.
+  void StoreHandle(const RenderDevice& device, SDL_Texture* handle) const;
+  void ReleaseHandle() const;
+
+  /// The CPU side changed since the last upload.
+  mutable bool dirty_ = true;
+
+ private:
+  friend class RenderDevice;
+
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+  // The device copy is a cache of the pixels, so it may change on const textures.
+  mutable SDL_Texture* handle_ = nullptr;
+  mutable std::weak_ptr<const int> handleDevice_;
+};
+
+}  // namespace engine

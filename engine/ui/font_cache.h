@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+/// The UI's fonts: a rounded system font (Comfortaa from the fonts-comfortaa package,
+/// DejaVu Sans when it is missing), found at run time in the system font folders and opened
+/// once per pixel size and outline width. Owned by the UiSystem; the font library lives
+/// as long as it does.
+class FontCache {
+ public:
+  /// Starts the font library and finds the font files.
+  FontCache();
+  ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  /// The font at a pixel size, stroked by outline pixels (0 for none); nullptr when no font
+  /// file opens (logged once).
+  TTF_Font* Get(bool bold, int pixelSize, int outline);
+  /// The font files in use; empty when none was found.
+  const std::filesystem::path& regularFile() const { return regular_; }
+  const std::filesystem::path& boldFile() const { return bold_; }
+
+  /// Folders searched for system fonts: $XDG_DATA_HOME and $XDG_DATA_DIRS (with their
+  /// standard defaults), each with "fonts" appended.
+  static std::vector<std::filesystem::path> FontFolders();
+
+ private:
+  bool ready_ = false;
+  bool reported_ = false;
+  std::filesystem::path regular_;
+  std::filesystem::path bold_;
+  std::map<std::tuple<bool, int, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace engine

@@ -1,0 +1,231 @@
+#include "engine/ui/text.h"
+
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "engine/ui/enum_names.h"
+#include "engine/ui/font_cache.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+constexpr std::pair<TextAnchor, const char*> kAnchors[] = {
+    {TextAnchor::UpperLeft, "UpperLeft"},       {TextAnchor::UpperCenter, "UpperCenter"},
+    {TextAnchor::UpperRight, "UpperRight"},     {TextAnchor::MiddleLeft, "MiddleLeft"},
+    {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+    {TextAnchor::LowerLeft, "LowerLeft"},       {TextAnchor::LowerCenter, "LowerCenter"},
+    {TextAnchor::LowerRight, "LowerRight"}};
+
+int Column(TextAnchor a) {
+  return static_cast<int>(a) % 3;  // 0 left, 1 centre, 2 right
+}
+int Row(TextAnchor a) {
+  return static_cast<int>(a) / 3;  // 0 upper, 1 middle, 2 lower
+}
+
+int Measure(TTF_Font* font, const std::string& s) {
+  int w = 0;
+  int h = 0;
+  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) {
+    return 0;
+  }
+  return w;
+}
+
+/// Splits at newlines, then between words so that no line is wider than width (a single
+/// word wider than that keeps its own line). Width 0 only splits at newlines.
+std::vector<std::string> BreakLines(TTF_Font* font, const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::stringstream paragraphs(text);
+  std::string paragraph;
+  while (std::getline(paragraphs, paragraph, '\n')) {
+    if (width <= 0) {
+      lines.push_back(paragraph);
+      continue;
+    }
+    std::stringstream words(paragraph);
+    std::string word;
+    std::string line;
+    while (words >> word) {
+      const std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && Measure(font, candidate) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+    lines.push_back(line);
+  }
+  if (!text.empty() && text.back() == '\n') {
+    lines.emplace_back();
+  }
+  return lines;
+}
+
+/// Straight-alpha "over" of a rendered glyph surface onto RGBA pixels at (x, y).
+void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyphs, int x, int y) {
+  SDL_Surface* src = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+  if (src == nullptr) {
+    return;
+  }
+  SDL_LockSurface(src);
+  for (int sy = 0; sy < src->h; ++sy) {
+    const int ty = y + sy;
+    if (ty < 0 || ty >= dh) {
+      continue;
+    }
+    const auto* row = static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch;
+    for (int sx = 0; sx < src->w; ++sx) {
+      const int tx = x + sx;
+      const std::uint8_t* s = row + sx * 4;
+      if (tx < 0 || tx >= dw || s[3] == 0) {
+        continue;
+      }
+      std::uint8_t* d = &dst[(static_cast<std::size_t>(ty) * dw + tx) * 4];
+      const float sa = s[3] / 255.0f;
+      const float da = d[3] / 255.0f;
+      const float oa = sa + da * (1.0f - sa);
+      for (int c = 0; c < 3; ++c) {
+        const float v = (s[c] * sa + d[c] * da * (1.0f - sa)) / oa;
+        d[c] = static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
+      }
+      d[3] = static_cast<std::uint8_t>(oa * 255.0f + 0.5f);
+    }
+  }
+  SDL_UnlockSurface(src);
+  SDL_FreeSurface(src);
+}
+
+}  // namespace
+
+DG_REGISTER_COMPONENT(Text, "Text") {
+  type.Base<Graphic>()
+      .Field("text", &Text::text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("bold", &Text::bold)
+      .Field("alignment", &Text::alignment)
+      .Field("wrap", &Text::wrap)
+      .Field("outline", &Text::outline)
+      .Field("outlineColor", &Text::outlineColor)
+      .Field("outlineWidth", &Text::outlineWidth);
+}
+
+void FieldCodec<TextAnchor>::Read(const Json& v, TextAnchor& out, ReadContext&) {
+  ReadEnumName(v, out, kAnchors);
+}
+Json FieldCodec<TextAnchor>::Write(const TextAnchor& v, WriteContext&) {
+  return WriteEnumName(v, kAnchors);
+}
+
+Text::Text() {
+  raycastTarget = false;
+}
+
+void Text::Populate(const UiDrawContext& context, Rect screenRect) {
+  const Color c = drawColor();
+  if (text.empty() || c.a <= 0.0f || fontSize <= 0 || context.ui == nullptr) {
+    return;
+  }
+  // Texels per canvas unit follow the output, so the label stays sharp at any window size.
+  const float texelsPerUnit = context.canvasScale * context.letterbox->scale;
+  Key key;
+  key.text = text;
+  key.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * texelsPerUnit)));
+  key.outlinePixels =
+      outline ? std::max(1, static_cast<int>(std::lround(outlineWidth * texelsPerUnit))) : 0;
+  key.wrapPixels = wrap ? static_cast<int>(screenRect.width * context.letterbox->scale) : 0;
+  key.bold = bold;
+  key.align = Column(alignment);
+  key.rgb = Color32::From({color.r, color.g, color.b, 1.0f});
+  key.outline = outline ? Color32::From(outlineColor) : Color32{0, 0, 0, 0};
+  if (!rendered_ || !(key == key_)) {
+    Render(
+        *context.ui, key,
+        static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
+  }
+  if (!texture_) {
+    return;
+  }
+  const Vector2 size = renderedSize_;
+  const float pad = outlinePadding_;
+  const int col = Column(alignment);
+  const int row = Row(alignment);
+  // Outlines grow outwards: the glyphs, not their stroke, meet the rectangle's edges.
+  const float x = col == 0   ? screenRect.x - pad
+                  : col == 1 ? screenRect.x + (screenRect.width - size.x) * 0.5f
+                             : screenRect.x + screenRect.width - size.x + pad;
+  const float y = row == 2   ? screenRect.y - pad
+                  : row == 1 ? screenRect.y + (screenRect.height - size.y) * 0.5f
+                             : screenRect.y + screenRect.height - size.y + pad;
+  Rect dest = context.ToOutput(Rect{x, y, size.x, size.y});
+  if (context.visualScale == 1.0f) {
+    dest.x = std::round(dest.x);
+    dest.y = std::round(dest.y);
+  }
+  const Color t = tint();
+  const Color32 modulation = Color32::From({t.r, t.g, t.b, c.a});
+  const Rect source{0.0f, 0.0f, static_cast<float>(texture_->width()),
+                    static_cast<float>(texture_->height())};
+  context.list->AddCopy(*texture_, source, dest, modulation);
+}
+
+void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
+  key_ = key;
+  rendered_ = true;
+  texture_.reset();
+  renderedSize_ = {};
+  FontCache& fonts = ui.fonts();
+  TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
+  TTF_Font* stroke =
+      key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;
+  if (fill == nullptr) {
+    return;
+  }
+  ++renders_;
+  const int o = stroke != nullptr ? key.outlinePixels : 0;
+  const std::vector<std::string> lines = BreakLines(fill, key.text, key.wrapPixels);
+  std::vector<int> widths;
+  int widest = 0;
+  for (const std::string& line : lines) {
+    widths.push_back(Measure(fill, line));
+    widest = std::max(widest, widths.back());
+  }
+  const int skip = TTF_FontLineSkip(fill);
+  const int w = widest + 2 * o;
+  const int h = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(fill) + 2 * o;
+  if (widest <= 0 || h <= 0) {
+    return;
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
+  const SDL_Color fg{key.rgb.r, key.rgb.g, key.rgb.b, 255};
+  const SDL_Color bg{key.outline.r, key.outline.g, key.outline.b, key.outline.a};
+  // Strokes first, all lines, so no stroke covers the glyphs of the line above.
+  for (int pass = stroke != nullptr ? 0 : 1; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].empty()) {
+        continue;
+      }
+      const int ax =
+          key.align == 0 ? 0 : (key.align == 1 ? (widest - widths[i]) / 2 : widest - widths[i]);
+      const int ly = static_cast<int>(i) * skip;
+      SDL_Surface* s =
+          TTF_RenderUTF8_Blended(pass == 0 ? stroke : fill, lines[i].c_str(), pass == 0 ? bg : fg);
+      if (s == nullptr) {
+        continue;
+      }
+      Composite(pixels, w, h, s, pass == 0 ? ax : ax + o, pass == 0 ? ly : ly + o);
+      SDL_FreeSurface(s);
+    }
+  }
+  texture_ = std::make_shared<Texture>(w, h, std::move(pixels));
+  renderedSize_ = {static_cast<float>(w) / texelsPerDesignPixel,
+                   static_cast<float>(h) / texelsPerDesignPixel};
+  outlinePadding_ = static_cast<float>(o) / texelsPerDesignPixel;
+}
+
+}  // namespace engine

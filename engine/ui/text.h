@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+/// Where a text block sits in its rectangle.
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+
+/// A label in the UI's rounded font. The string is drawn into a texture at the output's
+/// resolution, and drawn again only when something that changes its pixels changes: the
+/// string, the size, the colour (not its alpha, which fades the texture), the outline,
+/// bold, the wrap width or the output scale. Not a raycast target unless asked: labels
+/// over the play area do not block it.
+class Text final : public Graphic {
+ public:
+  /// A label that does not catch the pointer.
+  Text();
+
+  /// UTF-8; "\n" breaks lines.
+  std::string text;
+  /// Height of a line in canvas units.
+  int fontSize = 48;
+  /// The bold face of the font.
+  bool bold = false;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  /// Breaks lines at the rectangle's width (between words).
+  bool wrap = true;
+  /// A stroke of outlineWidth canvas units around every glyph.
+  bool outline = false;
+  Color outlineColor{0.0f, 0.0f, 0.0f, 0.6f};
+  float outlineWidth = 3.0f;
+
+  /// Times the string was drawn into a texture.
+  int renderCount() const { return renders_; }
+  /// Size of the last drawn block in design pixels (zero before the first draw).
+  Vector2 renderedSize() const { return renderedSize_; }
+
+  void Populate(const UiDrawContext& context, Rect screenRect) override;
+
+ private:
+  struct Key {
+    std::string text;
+    int pixelSize = 0;
+    int outlinePixels = 0;
+    int wrapPixels = 0;
+    bool bold = false;
+    int align = 0;
+    Color32 rgb;
+    Color32 outline;
+    bool operator==(const Key&) const = default;
+  };
+  void Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
+
+  Key key_;
+  bool rendered_ = false;
+  std::shared_ptr<Texture> texture_;
+  float outlinePadding_ = 0.0f;  // design pixels around the glyphs
+  Vector2 renderedSize_;
+  int renders_ = 0;
+};
+
+template <>
+struct FieldCodec<TextAnchor> {
+  static void Read(const Json& v, TextAnchor& out, ReadContext& ctx);
+  static Json Write(const TextAnchor& v, WriteContext& ctx);
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/input/event_system.h"
+#include "engine/render/screen_overlay.h"
+#include "engine/ui/pointer_events.h"
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class FontCache;
+class GameObject;
+class Graphic;
+class InputSystem;
+class RenderSystem;
+
+/// The UI host. Each frame it lays out every canvas, turns the pointer of the InputSystem
+/// into widget events (down, up, click, begin drag, drag, end drag) and draws the canvases
+/// over the world through the RenderSystem. It also answers the pointer-over-UI query from
+/// real hit tests: the topmost raycast target under the point, as drawn.
+///
+/// Add it after the InputSystem and the RenderSystem (it registers with both when it is
+/// made, and reads the pointer after the InputSystem has updated it); either may be absent.
+class UiSystem final : public EngineSystem, public PointerHitProvider, public ScreenOverlay {
+ public:
+  /// Registers with the engine's InputSystem and RenderSystem, when they exist.
+  explicit UiSystem(Engine& engine);
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  /// Design pixels the pointer must travel while held before a drag begins.
+  float dragThreshold = 14.0f;
+
+  /// Canvases register while enabled (Canvas does this itself).
+  void Register(Canvas& canvas);
+  void Unregister(Canvas& canvas);
+
+  /// Lays out every canvas now (also done at the start of each frame and before drawing).
+  void UpdateLayout();
+  /// The topmost raycast target under a screen point (design pixels), or nullptr.
+  Graphic* Raycast(Vector2 screen);
+  bool HitTest(Vector2 screen) const override;
+
+  /// Pointer reports in screen points; OnFrameStart feeds them from the InputSystem.
+  void PointerDown(Vector2 screen);
+  void PointerMove(Vector2 screen);
+  void PointerUp(Vector2 screen);
+  void PointerCancel(Vector2 screen);
+
+  /// The UI fonts, opened on first use.
+  FontCache& fonts();
+
+  void OnFrameStart() override;
+  int overlayOrder() const override { return 1000; }
+  void DrawOverlay(const Letterbox& letterbox, DrawList& list) override;
+
+ private:
+  struct Press {
+    bool active = false;
+    Ref<GameObject> pressed;  // receives down / up / click
+    Ref<GameObject> dragged;  // receives the drag events
+    PointerEventData data;
+  };
+
+  std::vector<Canvas*> SortedRootCanvases() const;
+  void EndPress(Vector2 screen, bool released);
+
+  Engine& engine_;
+  InputSystem* input_ = nullptr;
+  RenderSystem* render_ = nullptr;
+  std::unique_ptr<FontCache> fonts_;
+  std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
+  Press press_;
+};
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+#include "engine/ui/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/ui/font_cache.h"
+#include "engine/ui/ui_test_world.h"
+
+namespace engine {
+namespace {
+
+using test::UiTestWorld;
+
+/// A label drawn every frame on a small offscreen device.
+class TextTest : public ::testing::Test {
+ protected:
+  TextTest() {
+    GameObject& o = world_.Widget(world_.canvas(), "Label", {0, 0}, {0, 0}, {0.5f, 0.5f},
+                                  {600, 200}, {540, 960});
+    text_ = &o.AddComponent<Text>();
+    text_->text = "LEVEL 1";
+  }
+  void SetUp() override {
+    if (world_.ui().fonts().regularFile().empty()) {
+      GTEST_SKIP() << "no UI font installed (fonts-comfortaa or fonts-dejavu-core)";
+    }
+  }
+
+  UiTestWorld world_{270, 480};
+  Text* text_ = nullptr;
+};
+
+TEST_F(TextTest, DrawsTheStringOnceWhileNothingChanges) {
+  world_.RunFrames(5);
+  EXPECT_EQ(text_->renderCount(), 1);
+  EXPECT_GT(text_->renderedSize().x, 0.0f);
+}
+
+struct ChangeCase {
+  const char* name;
+  void (*change)(Text&);
+  bool redraws;
+};
+
+const ChangeCase kChanges[] = {
+    {"sameStringAgain", [](Text& t) { t.text = "LEVEL 1"; }, false},
+    {"newString", [](Text& t) { t.text = "LEVEL 2"; }, true},
+    {"fontSize", [](Text& t) { t.fontSize += 10; }, true},
+    {"colour",
+     [](Text& t) {
+       t.color = {1.0f, 0.0f, 0.0f, 1.0f};
+     },
+     true},
+    {"alphaOnlyFades", [](Text& t) { t.color.a = 0.4f; }, false},
+    {"outlineOn", [](Text& t) { t.outline = true; }, true},
+    {"bold", [](Text& t) { t.bold = true; }, true},
+    {"moved",
+     [](Text& t) {
+       auto* rt = t.GetComponent<RectTransform>();
+       rt->SetAnchoredPosition(rt->anchoredPosition() + Vector2{120, 0});
+     },
+     false},
+    {"tinted",
+     [](Text& t) {
+       t.SetTint({0.5f, 0.5f, 0.5f, 1.0f});
+     },
+     false},
+};
+
+class TextChanges : public TextTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(TextChanges, RedrawsOnlyWhenItsPixelsChange) {
+  world_.RunFrames(2);
+  ASSERT_EQ(text_->renderCount(), 1);
+  GetParam().change(*text_);
+  world_.RunFrames(3);
+  EXPECT_EQ(text_->renderCount(), GetParam().redraws ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextTest, WrapsLongStringsAtTheRectangleWidth) {
+  world_.RunFrames(1);
+  const float oneLine = text_->renderedSize().y;
+  text_->text = "Draw one line to keep the dog safe from the bees";
+  world_.RunFrames(1);
+  EXPECT_LE(text_->renderedSize().x, 600.0f);
+  EXPECT_GT(text_->renderedSize().y, oneLine * 1.8f);
+  text_->wrap = false;
+  world_.RunFrames(1);
+  EXPECT_GT(text_->renderedSize().x, 600.0f);
+  EXPECT_NEAR(text_->renderedSize().y, oneLine, 1.0f);
+}
+
+TEST_F(TextTest, AlignsTheBlockInsideItsRectangle) {
+  auto leftEdge = [&](TextAnchor a) {
+    text_->alignment = a;
+    DrawList list;
+    world_.ui().DrawOverlay(world_.render().CurrentLetterbox(), list);
+    const Rect dest = list.commands().back().dest;
+    return world_.render().CurrentLetterbox().OutputToDesign({dest.x, dest.y + dest.height});
+  };
+  world_.RunFrames(1);
+  const float w = text_->renderedSize().x;
+  EXPECT_NEAR(leftEdge(TextAnchor::MiddleLeft).x, 240.0f, 4.0f);
+  EXPECT_NEAR(leftEdge(TextAnchor::MiddleCenter).x, 540.0f - w * 0.5f, 4.0f);
+  EXPECT_NEAR(leftEdge(TextAnchor::MiddleRight).x, 840.0f - w, 4.0f);
+  EXPECT_NEAR(leftEdge(TextAnchor::LowerLeft).y, 860.0f, 4.0f);
+}
+
+/// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    old_ = had_ ? old : "";
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
+
+TEST(FontCache, SearchesTheXdgDataFolders) {
+  std::vector<std::filesystem::path> folders;
+  {
+    ScopedEnv dirs("XDG_DATA_DIRS", "/first:/second");
+    ScopedEnv home("XDG_DATA_HOME", "/home-data");
+    folders = FontCache::FontFolders();
+  }
+  ASSERT_EQ(folders.size(), 3u);
+  EXPECT_EQ(folders[0], std::filesystem::path("/home-data/fonts"));
+  EXPECT_EQ(folders[1], std::filesystem::path("/first/fonts"));
+  EXPECT_EQ(folders[2], std::filesystem::path("/second/fonts"));
+}
+
+}  // namespace
+}  // namespace engine

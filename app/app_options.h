@@ -12,6 +12,10 @@ struct AppOptions {
   std::string dataDir;
   bool dev = false;
   bool autoplay = false;
+  /// Autoplay only this level (one-based); 0 plays them all.
+  int level = 0;
+  /// Autoplay the losing baseline tap instead of the reference stroke.
+  bool baseline = false;
   std::string scene;
   std::string screenshot;
   bool windowed = false;

@@ -1,27 +1,42 @@
 #include "app/game_host.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/app_runner.h"
+#include "engine/platform/window_options.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/tasks/task_system.h"
+#include "engine/ui/ui_system.h"
+#include "game/level_autoplay.h"
 
 namespace app {
 namespace {
 
 // Frames a headless run without --frames plays before it stops by itself.
 constexpr int kDefaultHeadlessFrames = 600;
-constexpr double kHeadlessFrameRate = 60.0;
+constexpr const char* kWindowSettingsFile = "window.json";
 
+/// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
+      {"Boot", "scenes/boot.json", {}},
+      {"Level", "scenes/level.json", {}},
       {"Sample", "scenes/sample.json", {}},
+      {"Gallery", "scenes/gallery.json", {}},
   };
 }
 
@@ -36,52 +51,135 @@ bool LoadFirstScene(engine::Engine& engine, const AppOptions& options) {
   return scenes.LoadSceneNow(index);
 }
 
-/// Quits the normal way: pause, then quit notifications, so whatever saves on quit saves.
-void QuitNormally(engine::Engine& engine) {
-  engine.NotifyApplicationPause(true);
-  engine.NotifyApplicationQuit();
+/// The host services every run has, in frame order: input first, storage flushed last.
+void AddSystems(engine::Engine& engine, bool headless) {
+  engine.AddSystem<engine::InputSystem>();
+  engine.AddSystem<engine::PhysicsWorld>();
+  engine.AddSystem<engine::TaskSystem>();
+  engine.AddSystem<engine::AudioSystem>(headless ? engine::AudioSystem::Output::Silent
+                                                 : engine::AudioSystem::Output::Device);
+  engine.AddSystem<engine::RenderSystem>(engine);
+  engine.AddSystem<engine::UiSystem>(engine);
+  engine.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
 }
 
-// Headless frames are exactly 1/60 s of game time, however fast they really run.
-int RunHeadless(engine::Engine& engine, engine::ManualClock& clock, const AppOptions& options) {
-  const int frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
-  for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
-    clock.Advance(1.0 / kHeadlessFrameRate);
+engine::WindowOptions WindowOptionsFor(const AppOptions& options) {
+  engine::WindowOptions window;
+  window.mode = options.fullscreen ? engine::WindowMode::Fullscreen
+                : options.windowed ? engine::WindowMode::Windowed
+                                   : engine::WindowMode::Remembered;
+  window.settingsFile = engine::DataFolder::Path() / kWindowSettingsFile;
+  window.onMute = [](bool muted) { engine::AudioListener::SetFocusMuted(muted); };
+  return window;
+}
+
+bool HasDisplay() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+/// Plays every level with its reference stroke and prints one line per level; 0 when all
+/// were won.
+int RunAutoplay(engine::Engine& engine, engine::ManualClock& clock, const AppOptions& options) {
+  LevelAutoplay autoplay(engine, [&] {
+    clock.Advance(1.0 / 60.0);
     engine.RunFrame();
+  });
+  autoplay.frameLimit = options.frames;
+  const int count = autoplay.LevelCount();
+  if (count == 0) {
+    std::fprintf(stderr, "doodle-guard: autoplay found no levels\n");
+    return 1;
   }
-  QuitNormally(engine);
-  return 0;
+  if (options.level > count) {
+    std::fprintf(stderr, "doodle-guard: there are only %d levels\n", count);
+    return 1;
+  }
+  const int first = options.level > 0 ? options.level - 1 : 0;
+  const int last = options.level > 0 ? options.level : count;
+  int lost = 0;
+  for (int i = first; i < last; ++i) {
+    const LevelAttempt attempt =
+        options.baseline ? autoplay.PlayBaseline(i) : autoplay.PlaySolution(i);
+    std::printf("level %d: %s, %d stars, ink %.2f, %d frames%s%s\n", i + 1,
+                attempt.won ? "win" : "lose", attempt.stars, attempt.inkUsed, attempt.frames,
+                attempt.error.empty() ? "" : ": ", attempt.error.c_str());
+    lost += attempt.won ? 0 : 1;
+  }
+  std::fflush(stdout);
+  // One more frame, drawn, when a screenshot was asked for; then the normal quit.
+  const int code = engine::RunOffscreen(engine, clock, 1, options.screenshot);
+  const bool expected = options.baseline ? lost == last - first : lost == 0;
+  return expected ? code : 1;
+}
+
+/// Autoplay wins levels and so writes progress: unless a data folder was given, it plays in
+/// a scratch folder of its own and leaves the player's record alone.
+std::filesystem::path ScratchDataFolder() {
+  std::error_code error;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path(error) / "doodle-guard-autoplay";
+  std::filesystem::remove_all(dir, error);
+  std::filesystem::create_directories(dir, error);
+  return dir;
+}
+
+/// Builds the engine and runs it; the clock decides whether frames are real time.
+int Run(const AppOptions& options, bool headless) {
+  std::unique_ptr<engine::Clock> clock;
+  engine::ManualClock* manual = nullptr;
+  if (headless) {
+    auto owned = std::make_unique<engine::ManualClock>();
+    manual = owned.get();
+    clock = std::move(owned);
+  } else {
+    clock = std::make_unique<engine::SteadyClock>();
+  }
+  engine::Engine engine(std::move(clock));
+  engine.SetDevelopmentBuild(options.dev);
+  engine.assets().SetRoot(DG_ASSET_DIR);
+  engine.assets().AddSearchRoot(DG_GENERATED_DIR);
+  if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
+    return 1;
+  }
+  AddSystems(engine, headless);
+  if (!LoadFirstScene(engine, options)) {
+    return 1;
+  }
+  if (options.autoplay) {
+    return RunAutoplay(engine, *manual, options);
+  }
+  if (headless) {
+    const int frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
+    return engine::RunOffscreen(engine, *manual, frames, options.screenshot);
+  }
+  return engine::RunWindowed(engine, WindowOptionsFor(options),
+                             options.frames > 0 ? options.frames : -1, options.screenshot);
 }
 
 }  // namespace
-
-/// The host services every run has, in frame order: input first, storage flushed last.
-void AddSystems(engine::Engine& engine, const AppOptions& options) {
-  engine.AddSystem<engine::InputSystem>();
-  engine.AddSystem<engine::TaskSystem>();
-  engine.AddSystem<engine::AudioSystem>(options.headless ? engine::AudioSystem::Output::Silent
-                                                         : engine::AudioSystem::Output::Device);
-  engine.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
-}
 
 int RunGame(const AppOptions& options) {
   engine::Logger::SetPrinting(options.dev);
   if (!options.dataDir.empty()) {
     engine::DataFolder::SetOverride(options.dataDir);
   }
-  auto clock = std::make_unique<engine::ManualClock>();
-  engine::ManualClock* manual = clock.get();
-  engine::Engine engine(std::move(clock));
-  engine.SetDevelopmentBuild(options.dev);
-  engine.assets().SetRoot(DG_ASSET_DIR);
-  AddSystems(engine, options);
-  if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
-    return 1;
+  std::filesystem::path scratch;
+  if (options.autoplay && options.dataDir.empty()) {
+    scratch = ScratchDataFolder();
+    engine::DataFolder::SetOverride(scratch);
   }
-  if (!LoadFirstScene(engine, options)) {
-    return 1;
+  const bool headless = options.autoplay || options.headless || !HasDisplay();
+  if (!options.headless && !options.autoplay && headless) {
+    std::fprintf(stderr, "doodle-guard: no display found; running headless\n");
   }
-  return RunHeadless(engine, *manual, options);
+  const int code = Run(options, headless);
+  if (!scratch.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(scratch, error);
+  }
+  return code;
 }
 
 }  // namespace app

@@ -19,6 +19,10 @@ int main(int argc, char** argv) {
                  "Folder for saved progress and settings (default: the user's data folder)");
   cli.add_flag("--dev", options.dev, "Development build behaviour: engine log on");
   cli.add_flag("--autoplay", options.autoplay, "Play through without input and print results");
+  cli.add_option("--level", options.level, "With --autoplay: play only this level (from 1)")
+      ->check(CLI::PositiveNumber);
+  cli.add_flag("--baseline", options.baseline,
+               "With --autoplay: tap the level's losing baseline instead of its solution");
   cli.add_option("--scene", options.scene, "Start in this scene of the build list");
   cli.add_option("--screenshot", options.screenshot, "Save the last frame as PNG (with --frames)");
   auto* windowed = cli.add_flag("--windowed", options.windowed, "Start in a window");

@@ -1,0 +1,114 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "engine/scene/scene_manager.h"
+#include "engine/storage/data_folder.h"
+#include "engine/testing/play_harness.h"
+#include "game/level_autoplay.h"
+
+namespace {
+
+// The busiest level: two hives, two dogs' worth of bees on one pen, and a target band.
+constexpr int kBusiestLevel = 11;
+
+struct AttemptTimes {
+  double total = 0.0;
+  double slowestFrame = 0.0;
+  int frames = 0;
+};
+
+// One full attempt at the busiest level with its reference stroke, from entering the game
+// scene to the result. The boot scene is loaded before the clock starts.
+AttemptTimes TimeAttempt(std::string& error) {
+  AttemptTimes times;
+  engine::testing::PlayHarness h;
+  h.engine().scenes().SetBuildList(
+      {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+  bool timing = false;
+  LevelAutoplay autoplay(h.engine(), [&] {
+    const auto start = std::chrono::steady_clock::now();
+    h.RunFrames(1);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (timing) {
+      times.slowestFrame = std::max(times.slowestFrame, took.count());
+    }
+  });
+  if (autoplay.LevelCount(&error) <= kBusiestLevel) {
+    error = error.empty() ? "the busiest level is missing" : error;
+    return times;
+  }
+  timing = true;
+  const auto start = std::chrono::steady_clock::now();
+  const LevelAttempt attempt = autoplay.PlaySolution(kBusiestLevel);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  times.total = took.count();
+  times.frames = attempt.frames;
+  if (!attempt.error.empty()) {
+    error = attempt.error;
+  } else if (!attempt.won) {
+    error = "the reference stroke lost the busiest level";
+  }
+  return times;
+}
+
+class ScratchData {
+ public:
+  ScratchData()
+      : dir_(std::filesystem::temp_directory_path() /
+             ("dg-level-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(dir_);
+    engine::DataFolder::SetOverride(dir_);
+  }
+  ~ScratchData() {
+    engine::DataFolder::SetOverride({});
+    std::filesystem::remove_all(dir_);
+  }
+  ScratchData(const ScratchData&) = delete;
+  ScratchData& operator=(const ScratchData&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+void BM_BusiestLevelAttempt(benchmark::State& state) {
+  ScratchData data;
+  int frames = 0;
+  for (auto _ : state) {
+    std::string error;
+    const AttemptTimes times = TimeAttempt(error);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    frames = times.frames;
+    state.SetIterationTime(times.total);
+  }
+  state.counters["frames"] = frames;
+  state.SetLabel("figure:busiest level attempt:ms");
+}
+BENCHMARK(BM_BusiestLevelAttempt)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BusiestLevelSlowestFrame(benchmark::State& state) {
+  ScratchData data;
+  for (auto _ : state) {
+    std::string error;
+    const AttemptTimes times = TimeAttempt(error);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(times.slowestFrame);
+  }
+  state.SetLabel("figure:busiest level slowest frame:ms");
+}
+BENCHMARK(BM_BusiestLevelSlowestFrame)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

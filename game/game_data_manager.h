@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "game/level_data.h"
+
+/// Carries which level to play next across scene loads, with the game's data assets.
+class GameDataManager final : public engine::Component {
+ public:
+  static inline engine::Ref<GameDataManager> instance;
+
+  std::shared_ptr<LevelData> levelData;
+  std::shared_ptr<InGameData> inGameData;
+  /// Zero-based index of the level the next game scene plays.
+  int currentLevel = 0;
+
+  void Awake() override;
+  void Start() override;
+};

@@ -1,0 +1,17 @@
+#include "game/level_solution.h"
+
+#include "engine/scene/serialization.h"
+
+DG_REGISTER_COMPONENT(LevelSolution, "LevelSolution") {
+  type.Field("solution", &LevelSolution::solution)
+      .Field("solutionStars", &LevelSolution::solutionStars)
+      .Field("baselineTap", &LevelSolution::baselineTap);
+}
+
+float LevelSolution::SolutionLength() const {
+  float total = 0.0f;
+  for (std::size_t i = 1; i < solution.size(); ++i) {
+    total += engine::Vector2::Distance(solution[i - 1], solution[i]);
+  }
+  return total;
+}

@@ -1,0 +1,113 @@
+#include "game/game_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/physics/rigidbody_2d.h"
+#include "save/save_manager.h"
+#include "tests/game/level_fixture.h"
+
+namespace game_test {
+namespace {
+
+class GameFlow : public LevelFixture {};
+
+TEST_F(GameFlow, ALevelIndexEqualToTheLevelCountPlaysTheFirstLevel) {
+  engine::testing::LogCapture log;
+  Play([](GameDataManager& data) {
+    data.currentLevel = static_cast<int>(data.levelData->level.size());
+  });
+  EXPECT_EQ(controller().maxLevel, 12);
+  EXPECT_EQ(controller().levelIndex, 0);
+  ASSERT_TRUE(controller().currentLevel);
+  EXPECT_EQ(controller().currentLevel->gameObject().name(), "Level1(Clone)");
+  EXPECT_EQ(controller().currentLevel->dogList.size(), 1u);
+  EXPECT_TRUE(log.Contains("Found 1 dogs in the scene."));
+  EXPECT_EQ(controller().currentState, GameController::STATE::DRAWING);
+}
+
+TEST_F(GameFlow, ATouchOnTheHudBeforeThePlayAreaLogsAndKeepsDrawingUntilPlayAreaTouched) {
+  Play();
+  engine::GameObject& button = engine().CreateGameObject("Button");
+  const Vector2 centre = h().WorldToScreen({0.0f, 6.0f});
+  h().input().uiHits().Register(&button, {centre.x - 100.0f, centre.y - 50.0f, 200.0f, 100.0f});
+  engine::testing::LogCapture log;
+  h().Touch().DownAt({0.0f, 6.0f}).Up();
+  RunTouches();
+  EXPECT_EQ(log.Count("111"), 1);
+  EXPECT_EQ(controller().currentState, GameController::STATE::DRAWING);
+
+  // Once the play area was touched, a release anywhere starts play.
+  h().Touch().DownAt({0.0f, 2.0f}).Up();
+  RunTouches();
+  EXPECT_EQ(controller().currentState, GameController::STATE::PLAYING);
+  h().RunFrames(1);
+  for (const engine::Ref<engine::Transform>& dog : controller().currentLevel->dogList) {
+    ASSERT_TRUE(dog);
+    EXPECT_EQ(dog->gameObject().GetComponent<engine::Rigidbody2D>()->bodyType(),
+              engine::RigidbodyType2D::Dynamic);
+  }
+}
+
+struct CoinCase {
+  int stars;
+  bool doubled;
+  int added;
+};
+
+class Coins : public LevelFixture, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(Coins, OnlyAThreeStarResultEarnsCoins) {
+  Play();
+  controller()._star = GetParam().stars;
+  const int before = controller().coin;
+  if (GetParam().doubled) {
+    controller().GetDoubleCoin();
+  } else {
+    controller().GetCoin();
+  }
+  EXPECT_EQ(controller().coin - before, GetParam().added);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlow, Coins,
+                         ::testing::Values(CoinCase{3, false, 20}, CoinCase{2, false, 0},
+                                           CoinCase{3, true, 40}, CoinCase{1, true, 0}));
+
+struct SaveCase {
+  int storedBest;
+  int stars;
+  int bestAfter;
+  bool recount;
+};
+
+class SaveResult : public LevelFixture, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveResult, CoinsAreAlwaysStoredAndStarsOnlyWhenBetter) {
+  const SaveCase& c = GetParam();
+  Play([&c](GameDataManager& data) {
+    data.currentLevel = 1;
+    SaveManager::instance->data.levelStar = {3, c.storedBest};
+    SaveManager::instance->data.coin = 100;
+  });
+  ASSERT_EQ(controller().levelStar, c.storedBest);
+  ASSERT_EQ(controller().coin, 100);
+  SaveManager& save = *SaveManager::instance;
+  ASSERT_FALSE(save.calStar);
+  controller()._star = c.stars;
+  controller().addCoin(15);
+  controller().SaveData();
+
+  EXPECT_EQ(save.data.coin, 115);
+  EXPECT_TRUE(save.needSave);
+  EXPECT_EQ(save.GetLevelStar(2), c.bestAfter);
+  EXPECT_EQ(save.calStar, c.recount) << "AddLevelStar asks for a recount";
+  EXPECT_EQ(save.GetLevelStar(1), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlow, SaveResult,
+                         ::testing::Values(SaveCase{2, 2, 2, false}, SaveCase{2, 3, 3, true},
+                                           SaveCase{3, 1, 3, false}, SaveCase{0, 1, 1, true}));
+
+}  // namespace
+}  // namespace game_test

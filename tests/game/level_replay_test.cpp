@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/scene/asset_database.h"
+#include "engine/scene/serialization.h"
+#include "game/level_autoplay.h"
+#include "game/level_solution.h"
+#include "tests/game/level_fixture.h"
+
+namespace game_test {
+namespace {
+
+constexpr int kLevels = 12;
+constexpr float kJitter = 0.05f;
+constexpr std::uint32_t kVariationSeeds[] = {11u, 23u, 37u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 18u};
+
+/// Every shipped level played start to end through the boot and game scenes.
+class LevelReplay : public LevelFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    LevelFixture::SetUp();
+    autoplay = std::make_unique<LevelAutoplay>(engine(), [this] { h().RunFrames(1); });
+  }
+  void TearDown() override {
+    autoplay.reset();
+    LevelFixture::TearDown();
+  }
+
+  int level() const { return GetParam(); }
+
+  std::unique_ptr<LevelAutoplay> autoplay;
+};
+
+TEST_P(LevelReplay, TheReferenceStrokeWinsWithItsStars) {
+  const LevelAttempt attempt = autoplay->PlaySolution(level());
+  ASSERT_EQ(attempt.error, "");
+  const LevelSolution* solution =
+      GameController::instance->currentLevel->gameObject().GetComponent<LevelSolution>();
+  ASSERT_NE(solution, nullptr);
+  EXPECT_TRUE(attempt.won);
+  EXPECT_EQ(attempt.stars, solution->solutionStars);
+  // The clock ran its full length after the stroke was drawn.
+  EXPECT_GE(attempt.frames, LevelAutoplay::kClockFrames);
+}
+
+TEST_P(LevelReplay, ReferenceStrokesMovedByUpToAFewHundredthsStillWin) {
+  for (const std::uint32_t seed : kVariationSeeds) {
+    const LevelAttempt attempt = autoplay->PlaySolution(level(), kJitter, seed);
+    ASSERT_EQ(attempt.error, "") << "seed " << seed;
+    EXPECT_TRUE(attempt.won) << "seed " << seed;
+    EXPECT_GE(attempt.stars, 1) << "seed " << seed;
+  }
+}
+
+TEST_P(LevelReplay, TheBaselineTapLosesBeforeTheClockEnds) {
+  const LevelAttempt attempt = autoplay->PlayBaseline(level());
+  ASSERT_EQ(attempt.error, "");
+  EXPECT_FALSE(attempt.won);
+  EXPECT_EQ(GameController::instance->currentState, GameController::STATE::GAMEOVER);
+  EXPECT_LT(attempt.frames, LevelAutoplay::kClockFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelReplay, ::testing::Range(0, kLevels),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Level" + std::to_string(info.param + 1);
+                         });
+
+class LevelSet : public LevelFixture {};
+
+TEST_F(LevelSet, TwelveLevelsShipEachWithAnInkBudget) {
+  LoadBoot();
+  const LevelData& data = *GameDataManager::instance->levelData;
+  ASSERT_EQ(data.level.size(), static_cast<std::size_t>(kLevels));
+  ASSERT_EQ(data.levelInk.size(), data.level.size());
+  for (std::size_t i = 0; i < data.level.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(i + 1));
+    ASSERT_TRUE(data.level[i]);
+    EXPECT_GT(data.levelInk[i], 0.0f);
+  }
+}
+
+TEST(LevelJitter, MovesEveryPointByAtMostTheJitterAndRepeatsForASeed) {
+  const std::vector<engine::Vector2> points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<engine::Vector2> a = LevelAutoplay::Jittered(points, kJitter, 5u);
+  const std::vector<engine::Vector2> b = LevelAutoplay::Jittered(points, kJitter, 5u);
+  const std::vector<engine::Vector2> c = LevelAutoplay::Jittered(points, kJitter, 6u);
+  ASSERT_EQ(a.size(), points.size());
+  bool moved = false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_LE(engine::Vector2::Distance(a[i], points[i]), kJitter + 1e-6f);
+    EXPECT_EQ(a[i].x, b[i].x);
+    EXPECT_EQ(a[i].y, b[i].y);
+    moved = moved || a[i].x != c[i].x || a[i].y != c[i].y;
+  }
+  EXPECT_TRUE(moved);
+}
+
+}  // namespace
+}  // namespace game_test

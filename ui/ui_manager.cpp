@@ -1,0 +1,322 @@
+#include "ui/ui_manager.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <string>
+
+#include "ads/base_ads_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/serialization.h"
+#include "engine/ui/ui_event.h"
+#include "game/audio_manager.h"
+#include "game/drawing_manager.h"
+#include "game/event_handle.h"
+#include "game/game_data_manager.h"
+#include "save/save_manager.h"
+#include "sdk/analytics/game_analytics.h"
+#include "ui/total_star.h"
+
+namespace {
+
+constexpr float kResultPageDelay = 1.0f;
+constexpr float kCollectDelay = 2.0f;
+constexpr int kFullStars = 3;
+constexpr const char* kLevelScene = "Level";
+constexpr const char* kHomeScene = "Home";
+constexpr const char* kLevelPrefix = "LEVEL ";
+constexpr const char* kProgressionName = "Level_{}";
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (object) {
+    object->SetActive(shown);
+  }
+}
+
+void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
+  if (label) {
+    label->text = text;
+  }
+}
+
+void PlaySound(engine::Ref<engine::AudioSource> AudioManager::*source) {
+  AudioManager* audio = AudioManager::instance.Get();
+  if (audio != nullptr && (audio->*source)) {
+    ((audio->*source))->Play();
+  }
+}
+
+void ShowInterstitial() {
+  if (BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get()) {
+    ads->ShowNormalInterstitial();
+  }
+}
+
+void SendProgression(sdk::ProgressionStatus status, int levelIndex) {
+  sdk::GameAnalytics::NewProgressionEvent(status, fmt::format(kProgressionName, levelIndex + 1));
+}
+
+void LoadScene(const char* name) {
+  engine::Engine::Current().scenes().LoadScene(name);
+}
+
+// On the skip path no win sequence has run, so the furthest level unlocks here.
+void UnlockIfFurthest(int levelIndex) {
+  SaveManager* save = SaveManager::instance.Get();
+  if (save != nullptr && levelIndex == save->Level()) {
+    save->SetLevel(save->Level() + 1);
+  }
+}
+
+}  // namespace
+
+DG_REGISTER_COMPONENT(UIManager, "UIManager") {
+  type.Field("inkAmont", &UIManager::inkAmont)
+      .Field("clock", &UIManager::clock)
+      .Field("clockText", &UIManager::clockText)
+      .Field("timerMax", &UIManager::timerMax)
+      .Field("fail", &UIManager::fail)
+      .Field("failPanel", &UIManager::failPanel)
+      .Field("complete", &UIManager::complete)
+      .Field("winPanel", &UIManager::winPanel)
+      .Field("normalCollect", &UIManager::normalCollect)
+      .Field("crossPromo", &UIManager::crossPromo)
+      .Field("InkBTN", &UIManager::InkBTN)
+      .Field("skinBubble", &UIManager::skinBubble)
+      .Field("Shop", &UIManager::Shop)
+      .Field("starUIList", &UIManager::starUIList)
+      .Field("LevelCoinUI", &UIManager::LevelCoinUI)
+      .Field("nextBtn", &UIManager::nextBtn)
+      .Field("CollectBtns", &UIManager::CollectBtns)
+      .Field("levelText", &UIManager::levelText)
+      .Field("levelTextInWin", &UIManager::levelTextInWin)
+      .Field("coinText", &UIManager::coinText)
+      .Field("coinTextInWin", &UIManager::coinTextInWin)
+      .Field("totalStar", &UIManager::totalStar)
+      .Field("starPoint", &UIManager::starPoint)
+      .Field("endPoint", &UIManager::endPoint)
+      .Field("coinPrefab", &UIManager::coinPrefab);
+}
+
+DG_REGISTER_UI_METHOD(UIManager, NextLevel);
+DG_REGISTER_UI_METHOD(UIManager, Replay);
+DG_REGISTER_UI_METHOD(UIManager, Home);
+DG_REGISTER_UI_METHOD(UIManager, SkipLevel);
+// The HUD's extra-ink button is bound to the drawing component's ink reward.
+DG_REGISTER_UI_METHOD(DrawingManager, ObtainInfiniteInk);
+
+void UIManager::Awake() {
+  Instance = this;
+  startClock = false;
+  timer = timerMax;
+}
+
+void UIManager::OnEnable() {
+  updateUISubscription_ = EventHandle::updateUI.Add([this] { OnUpdateUI(); });
+  paintStartSubscription_ = EventHandle::paintStart.Add([this] { OnPaintStart(); });
+}
+
+void UIManager::OnDisable() {
+  EventHandle::updateUI.Remove(updateUISubscription_);
+  EventHandle::paintStart.Remove(paintStartSubscription_);
+}
+
+void UIManager::Start() {
+  gameController = GameController::instance.Get();
+  UpdateLevelUI();
+  UpdataCoinUI();
+}
+
+void UIManager::Update() {
+  if (startClock) {
+    TickClock();
+  }
+  ShowInkAmount();
+  if (engine::Input::GetKeyDown(engine::Key::R)) {
+    Replay();
+  } else if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+    Home();
+  }
+}
+
+void UIManager::TickClock() {
+  if (timer > 0.0f) {
+    timer -= engine::Time::deltaTime();
+    SetText(clockText, fmt::format("{}", static_cast<int>(std::ceil(timer))));
+  } else {
+    startClock = false;
+    SetShown(clock, false);
+    ShowResult();
+  }
+  if (startClock && gameController &&
+      gameController->currentState == GameController::STATE::GAMEOVER) {
+    startClock = false;
+    SetShown(clock, false);
+    StartFail();
+  }
+}
+
+void UIManager::ActiveClock() {
+  SetShown(clock, true);
+  startClock = true;
+}
+
+void UIManager::ShowResult() {
+  if (gameController && gameController->currentState == GameController::STATE::GAMEOVER) {
+    StartFail();
+  } else {
+    PlaySound(&AudioManager::winAudio);
+    if (gameController) {
+      gameController->currentState = GameController::STATE::FINISH;
+    }
+    StartCoroutine(WinSequence());
+  }
+  EventHandle::CallUpdateUI();
+}
+
+void UIManager::StartFail() {
+  PlaySound(&AudioManager::failAudio);
+  StartCoroutine(FailSequence());
+}
+
+engine::Routine UIManager::FailSequence() {
+  SetShown(crossPromo, true);
+  SetShown(fail, true);
+  co_await engine::WaitForSeconds{kResultPageDelay};
+  SetShown(failPanel, true);
+  ShowInterstitial();
+  SendProgression(sdk::ProgressionStatus::Fail, gameController ? gameController->levelIndex : 0);
+}
+
+engine::Routine UIManager::WinSequence() {
+  const int levelIndex = gameController ? gameController->levelIndex : 0;
+  UnlockIfFurthest(levelIndex);
+  SetShown(complete, true);
+  SetShown(crossPromo, true);
+  co_await engine::WaitForSeconds{kResultPageDelay};
+  SetShown(winPanel, true);
+  if (gameController) {
+    gameController->SaveData();
+  }
+  ShowInterstitial();
+  SendProgression(sdk::ProgressionStatus::Complete, levelIndex);
+  co_await engine::WaitForSeconds{kCollectDelay};
+  SetShown(normalCollect, true);
+}
+
+void UIManager::OnUpdateUI() {
+  UpdateStarUI();
+  UpdataCoinUI();
+  const bool fullStars = gameController && gameController->_star == kFullStars;
+  if (fullStars) {
+    engine::Log("3");
+  }
+  SetShown(nextBtn, !fullStars);
+  SetShown(LevelCoinUI, fullStars);
+  SetShown(CollectBtns, fullStars);
+  if (fullStars && totalStar) {
+    totalStar->showNum();
+  }
+}
+
+void UIManager::OnPaintStart() {
+  SetShown(InkBTN, false);
+  SetShown(skinBubble, false);
+}
+
+void UIManager::UpdateStarUI() {
+  if (!gameController || gameController->currentState == GameController::STATE::GAMEOVER) {
+    return;
+  }
+  // Only the star just lost is hidden; earlier drops raised their own update.
+  const int lost = gameController->_star;
+  if (lost < 0 || lost >= kFullStars) {
+    return;
+  }
+  for (const std::size_t entry :
+       {static_cast<std::size_t>(lost), static_cast<std::size_t>(lost + kFullStars)}) {
+    if (entry < starUIList.size()) {
+      SetShown(starUIList[entry], false);
+    }
+  }
+}
+
+void UIManager::UpdataCoinUI() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (save == nullptr) {
+    return;
+  }
+  const std::string coins = fmt::format("{}", save->Coin());
+  SetText(coinText, coins);
+  SetText(coinTextInWin, coins);
+}
+
+void UIManager::UpdateLevelUI() {
+  if (!gameController) {
+    return;
+  }
+  const std::string level = fmt::format("{}{}", kLevelPrefix, gameController->levelIndex + 1);
+  SetText(levelText, level);
+  SetText(levelTextInWin, level);
+}
+
+void UIManager::ShowInkAmount() {
+  DrawingManager* drawing = DrawingManager::Instance.Get();
+  if (inkAmont && drawing != nullptr) {
+    inkAmont->fillAmount = drawing->GetInk();
+  }
+}
+
+void UIManager::NextLevel() {
+  GameController* controller = GameController::instance.Get();
+  if (controller == nullptr) {
+    engine::LogError("UIManager: no GameController; cannot move to the next level");
+    return;
+  }
+  UnlockIfFurthest(controller->levelIndex);
+  controller->SaveData();
+  controller->levelIndex += 1;
+  if (GameDataManager* data = GameDataManager::instance.Get()) {
+    data->currentLevel = controller->levelIndex;
+  }
+  ShowInterstitial();
+  LoadScene(kLevelScene);
+}
+
+void UIManager::Replay() {
+  GameController* controller = GameController::instance.Get();
+  GameDataManager* data = GameDataManager::instance.Get();
+  if (controller != nullptr && data != nullptr) {
+    data->currentLevel = controller->levelIndex;
+  }
+  ShowInterstitial();
+  LoadScene(kLevelScene);
+}
+
+void UIManager::Home() {
+  LoadScene(kHomeScene);
+}
+
+void UIManager::SkipLevel() {
+  BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get();
+  if (ads == nullptr) {
+    engine::LogError("UIManager: no ad manager; the level cannot be skipped");
+    return;
+  }
+  engine::Ref<UIManager> self = this;
+  ads->ShowRewardAds(BaseAdsManager::RewardType::Skip_Level, [self] {
+    // The reward may arrive after the scene was left.
+    if (!self) {
+      return;
+    }
+    if (self->gameController) {
+      self->gameController->setToOneStar();
+    }
+    self->NextLevel();
+  });
+}

@@ -6,9 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/audio/audio_system.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/ui/ui_system.h"
 #include "game/level_autoplay.h"
 
 namespace {
@@ -22,11 +25,23 @@ struct AttemptTimes {
   int frames = 0;
 };
 
+// The systems of the headless game besides input and physics: silent audio, the render
+// system without a device, and the UI.
+engine::testing::PlayOptions HeadlessGame() {
+  engine::testing::PlayOptions options;
+  options.setup = [](engine::Engine& engine) {
+    engine.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+    engine.AddSystem<engine::RenderSystem>(engine);
+    engine.AddSystem<engine::UiSystem>(engine);
+  };
+  return options;
+}
+
 // One full attempt at the busiest level with its reference stroke, from entering the game
 // scene to the result. The boot scene is loaded before the clock starts.
 AttemptTimes TimeAttempt(std::string& error) {
   AttemptTimes times;
-  engine::testing::PlayHarness h;
+  engine::testing::PlayHarness h(HeadlessGame());
   h.engine().scenes().SetBuildList(
       {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   bool timing = false;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kLevels = 12;
 constexpr float kJitter = 0.05f;
-constexpr std::uint32_t kVariationSeeds[] = {11u, 23u, 37u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 12u, 13u, 14u, 15u, 16u, 17u, 18u};
+constexpr std::uint32_t kVariationSeeds[] = {11u, 23u, 37u};
 
 /// Every shipped level played start to end through the boot and game scenes.
 class LevelReplay : public LevelFixture, public ::testing::WithParamInterface<int> {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/app_runner.h"
@@ -33,9 +35,8 @@ constexpr const char* kWindowSettingsFile = "window.json";
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
-      {"Boot", "scenes/boot.json", {}},
-      {"Level", "scenes/level.json", {}},
-      {"Sample", "scenes/sample.json", {}},
+      {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
+      {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
       {"Gallery", "scenes/gallery.json", {}},
   };
 }
@@ -154,6 +155,8 @@ int Run(const AppOptions& options, bool headless) {
     const int frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
     return engine::RunOffscreen(engine, *manual, frames, options.screenshot);
   }
+  // Headless runs repeat exactly; a player's runs should not.
+  engine::Random::InitState(std::random_device{}());
   return engine::RunWindowed(engine, WindowOptionsFor(options),
                              options.frames > 0 ? options.frames : -1, options.screenshot);
 }

@@ -5,8 +5,9 @@ if(DG_WERROR)
   target_compile_options(dg_options INTERFACE -Werror)
 endif()
 if(DG_SANITIZE)
-  target_compile_options(dg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                              -fno-sanitize-recover=undefined)
+  # -O1 keeps sanitized builds quick to compile and tests quick to run.
+  target_compile_options(dg_options INTERFACE -O1 -fsanitize=address,undefined
+                                              -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(dg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -52,4 +53,11 @@ function(dg_link_whole target)
     target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives}
                         "LINKER:--no-whole-archive")
   endif()
+endfunction()
+
+# dg_precompile(target) precompiles the heavy headers nearly every file of the engine and the
+# game includes (the JSON library alone is most of a small file's compile time).
+function(dg_precompile target)
+  target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <fmt/format.h> <functional>
+                            <memory> <string> <vector>)
 endfunction()

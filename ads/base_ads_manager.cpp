@@ -60,8 +60,9 @@ engine::GameObject* FindCountdownOverlay() {
   return child ? &child->gameObject() : nullptr;
 }
 
+// Read every frame of the forced timer: a static instance, not a scene search.
 AdsDebugPanel* DebugPanel() {
-  return engine::Engine::Current().FindObjectOfType<AdsDebugPanel>();
+  return AdsDebugPanel::instance.Get();
 }
 
 }  // namespace

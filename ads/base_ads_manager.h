@@ -95,9 +95,17 @@ class BaseAdsManager : public engine::Component {
   void UpdateCountdown(engine::GameObject* overlay, float t);
 };
 
-/// What the ad manager reports to an on-screen debug panel, when one is present.
+/// What the ad manager reports to an on-screen debug panel, when one is present. The first
+/// live panel is `instance`; a subclass that overrides Awake calls this one.
 class AdsDebugPanel : public engine::Component {
  public:
+  static inline engine::Ref<AdsDebugPanel> instance;
+
+  void Awake() override {
+    if (!instance) {
+      instance = this;
+    }
+  }
   virtual void initData(const std::array<float, 3>& num) = 0;
   virtual void initRemoteData(const std::array<float, 3>& num) = 0;
   virtual void updateForceTimeInterval(float time) = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,20 @@ class CountingAdsManager : public BaseAdsManager {
 
  protected:
   void ShowInterstitial() override { shownAt.push_back(engine::Time::time()); }
+};
+
+// Records what the ad manager reports to a debug panel.
+class RecordingPanel : public AdsDebugPanel {
+ public:
+  std::array<float, 3> defaults{};
+  std::array<float, 3> remote{};
+  std::vector<float> forceTimes;
+  int resets = 0;
+
+  void initData(const std::array<float, 3>& num) override { defaults = num; }
+  void initRemoteData(const std::array<float, 3>& num) override { remote = num; }
+  void updateForceTimeInterval(float time) override { forceTimes.push_back(time); }
+  void resetForceTime() override { ++resets; }
 };
 
 class BaseAdsManagerTest : public ::testing::Test {
@@ -180,6 +195,21 @@ TEST_F(BaseAdsManagerTest, ForcedTimerStandsStillAtTimeScaleZero) {
   EXPECT_FLOAT_EQ(image->fillAmount, fill);
   m.ResetTime();
   host.RunSeconds(4.0);
+  EXPECT_EQ(m.shownAt.size(), 1u);
+}
+
+TEST_F(BaseAdsManagerTest, APresentDebugPanelHearsTheTimingValuesAndTheForcedTimer) {
+  AdsDebugPanel::instance.Reset();
+  RecordingPanel& panel = host.engine().CreateGameObject("Debug").AddComponent<RecordingPanel>();
+  CountingAdsManager& m = StartManager();
+  EXPECT_EQ(panel.defaults, (std::array<float, 3>{30, 40, 25})) << "afk, force, inter";
+  EXPECT_EQ(panel.remote, (std::array<float, 3>{30, 40, 25}));
+  m.showForceInterstitial();
+  host.RunSeconds(1.0);
+  ASSERT_FALSE(panel.forceTimes.empty());
+  EXPECT_NEAR(panel.forceTimes.back(), 1.0f, 1.0f / 60.0f + 1e-4f);
+  host.RunSeconds(14.0);
+  EXPECT_EQ(panel.resets, 1);
   EXPECT_EQ(m.shownAt.size(), 1u);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/platform/window_options.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/storage/build_settings.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/tasks/task_system.h"
@@ -141,6 +142,8 @@ int Run(const AppOptions& options, bool headless) {
   engine.SetDevelopmentBuild(options.dev);
   engine.assets().SetRoot(DG_ASSET_DIR);
   engine.assets().AddSearchRoot(DG_GENERATED_DIR);
+  // Without them the features that need an id or a host do nothing; the game still plays.
+  engine::BuildSettings::LoadCurrent(engine.assets().Resolve(engine::BuildSettings::kAssetPath));
   if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
     return 1;
   }

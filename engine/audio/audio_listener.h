@@ -14,9 +14,10 @@ class AudioListener {
   /// pauses (full-screen ads): Play while paused starts a source that waits for the resume.
   static bool pause();
   static void SetPause(bool paused);
-  /// Silences the output without pausing anything. AudioSystem sets it on application pause
-  /// and resume (the window layer's focus loss and regain); hosts without that report may
-  /// call it directly. Independent of pause, so regaining focus never resumes a game pause.
+  /// Silences and holds the output while the application is away: the mixer's voices stop
+  /// where they are and go on from there on return. AudioSystem sets it on application pause
+  /// and resume (the window going away and coming back); hosts without that report may call
+  /// it directly. Independent of pause, so coming back never resumes a game pause.
   static bool focusMuted();
   static void SetFocusMuted(bool muted);
   /// Back to volume 1, not paused, not muted (tests and a fresh run).

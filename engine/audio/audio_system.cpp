@@ -104,7 +104,8 @@ void AudioSystem::ApplyListener() {
   Mix_MasterVolume(ToMixVolume(ListenerGain()));
   // The master volume skips music, so the stream carries the listener gain itself.
   Mix_VolumeMusic(ToMixVolume(stream_->volume * ListenerGain()));
-  if (AudioListener::pause()) {
+  // Held while away as well as paused: the voices resume where they stood, as the frames do.
+  if (AudioListener::pause() || AudioListener::focusMuted()) {
     Mix_Pause(-1);
     Mix_PauseMusic();
     return;

@@ -68,8 +68,8 @@ class AudioSystem final : public EngineSystem {
   VoiceCounts CountVoices() const;
   /// Re-reads AudioListener (volume, pause, focus mute); its setters call it.
   void ApplyListener();
-  /// Application pause (focus loss, the app sent to the background) mutes the output
-  /// through AudioListener::SetFocusMuted; resume unmutes it.
+  /// Application pause (the window away, the app sent to the background) silences and holds
+  /// the output through AudioListener::SetFocusMuted; resume lets it go on.
   void OnApplicationPause(bool paused) override;
 
  private:

@@ -47,6 +47,9 @@ class Engine {
   /// Runs one frame: input, Start, fixed steps, Update, routines, LateUpdate, end-of-frame
   /// destroys, scene activation, render.
   void RunFrame();
+  /// Lets the clock's time since the last frame pass without reaching the game: the next
+  /// frame's delta starts from now. For a host that stopped running frames (app away).
+  void SkipElapsedTime() { lastClock_ = clock_->Now(); }
   /// Asks the loop to stop after the current frame.
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kDefaultFrameRate = 60;
 constexpr double kOffscreenFrameTime = 1.0 / 60.0;
+// How long an away window sleeps between looks at its events.
+constexpr int kAwayWaitMs = 50;
 
 /// Quits the normal way: pause, then quit, so whatever saves on quit saves.
 void QuitNormally(Engine& engine) {
@@ -45,7 +47,9 @@ void CapFrameRate(Uint64 frameStart) {
   }
 }
 
-/// The window loop; the window and its device exist for its duration.
+/// The window loop; the window and its device exist for its duration. While the window is
+/// away no frame runs, as a phone game stops in the background, and the time away never
+/// reaches the game.
 int Loop(Engine& engine, Window& window, RenderSystem& render, int maxFrames,
          const std::string& screenshotPath) {
   for (int frame = 0; maxFrames <= 0 || frame < maxFrames; ++frame) {
@@ -53,6 +57,11 @@ int Loop(Engine& engine, Window& window, RenderSystem& render, int maxFrames,
     window.PumpEvents(engine);
     if (engine.quitRequested()) {
       return 0;
+    }
+    if (window.away()) {
+      window.WaitEvents(engine, kAwayWaitMs);
+      engine.SkipElapsedTime();
+      continue;
     }
     engine.RunFrame();
     if (engine.quitRequested()) {

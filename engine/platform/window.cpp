@@ -138,6 +138,14 @@ void Window::PumpEvents(Engine& engine) {
   }
 }
 
+void Window::WaitEvents(Engine& engine, int timeoutMs) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+    HandleEvent(event, engine);
+  }
+  PumpEvents(engine);
+}
+
 void Window::HandleEvent(const SDL_Event& event, Engine& engine) {
   switch (event.type) {
     case SDL_QUIT:
@@ -145,10 +153,22 @@ void Window::HandleEvent(const SDL_Event& event, Engine& engine) {
       engine.Quit();
       return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        SetFocus(engine, false);
-      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-        SetFocus(engine, true);
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          SetFocus(engine, false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          SetFocus(engine, true);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetMinimized(engine, true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          SetMinimized(engine, false);
+          break;
+        default:
+          break;
       }
       return;
     case SDL_APP_WILLENTERBACKGROUND:
@@ -269,11 +289,22 @@ void Window::PointerUp(Engine& engine, Vector2 point) {
 }
 
 void Window::SetFocus(Engine& engine, bool focused) {
-  if (focused == focused_) {
+  focused_ = focused;
+  UpdateAway(engine);
+}
+
+void Window::SetMinimized(Engine& engine, bool minimized) {
+  minimized_ = minimized;
+  UpdateAway(engine);
+}
+
+void Window::UpdateAway(Engine& engine) {
+  const bool away = !focused_ || minimized_;
+  if (away == away_) {
     return;
   }
-  focused_ = focused;
-  if (!focused && pointerDown_) {
+  away_ = away;
+  if (away && pointerDown_) {
     // The press will not come back up to us.
     pointerDown_ = false;
     fingerDown_ = false;
@@ -281,9 +312,9 @@ void Window::SetFocus(Engine& engine, bool focused) {
       input->PushPointerCancel(input->pointerPosition());
     }
   }
-  engine.NotifyApplicationPause(!focused);
+  engine.NotifyApplicationPause(away);
   if (options_.onMute) {
-    options_.onMute(!focused);
+    options_.onMute(away);
   }
 }
 

@@ -16,9 +16,10 @@ class InputSystem;
 
 /// The desktop window and its events. It letterboxes the portrait design screen, turns
 /// mouse and touch into the one pointer of the InputSystem (in design pixels), passes keys
-/// on, toggles fullscreen with F11 (remembered in the settings file), reports focus loss
-/// and regain as application pause and resume (and mutes through the options' hook), and
-/// reports a close as application quit. SDL's video subsystem must be running.
+/// on, toggles fullscreen with F11 (remembered in the settings file), reports going away
+/// (focus lost or minimised) and coming back as application pause and resume (and holds
+/// the audio through the options' hook), and reports a close as application quit. SDL's video
+/// subsystem must be running.
 class Window {
  public:
   /// The window, or nullptr with an error log.
@@ -37,12 +38,16 @@ class Window {
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   /// False between a focus loss and its regain.
   bool focused() const { return focused_; }
+  /// True while the window is unfocused or minimised: the game should not advance.
+  bool away() const { return away_; }
 
   /// A point of the window (screen points, origin top left) in design pixels.
   Vector2 WindowToDesign(Vector2 point, Vector2 designSize) const;
 
   /// Handles every queued event.
   void PumpEvents(Engine& engine);
+  /// Sleeps until an event arrives or timeoutMs passes, then handles every queued event.
+  void WaitEvents(Engine& engine, int timeoutMs);
   /// Handles one event.
   void HandleEvent(const SDL_Event& event, Engine& engine);
 
@@ -53,12 +58,16 @@ class Window {
   void PointerMove(Engine& engine, Vector2 point);
   void PointerUp(Engine& engine, Vector2 point);
   void SetFocus(Engine& engine, bool focused);
+  void SetMinimized(Engine& engine, bool minimized);
+  void UpdateAway(Engine& engine);
   Vector2 DesignSize(Engine& engine) const;
 
   SDL_Window* window_;
   WindowOptions options_;
   bool fullscreen_;
   bool focused_ = true;
+  bool minimized_ = false;
+  bool away_ = false;
   bool pointerDown_ = false;
   bool fingerDown_ = false;
   std::int64_t finger_ = 0;

@@ -149,18 +149,22 @@ TEST_F(DummyDeviceTest, VolumeChangesReachSoundsAlreadyPlaying) {
   EXPECT_TRUE(source.isPlaying());
 }
 
-TEST_F(DummyDeviceTest, ListenerVolumeAndFocusMuteSetTheMasterVolumeWithoutPausing) {
+TEST_F(DummyDeviceTest, ListenerVolumeSetsTheMasterVolumeAndFocusMuteHoldsTheVoices) {
   AudioSource& source = MakeSource(Clip(MakeWav(2.0), "main"));
+  AudioSource& paused = MakeSource(Clip(MakeWav(2.0), "paused"));
   source.Play();
+  paused.Play();
+  paused.Pause();
   AudioListener::SetVolume(0.5f);
   EXPECT_EQ(MasterVolume(), 64);
   AudioListener::SetFocusMuted(true);
   EXPECT_EQ(MasterVolume(), 0);
-  EXPECT_EQ(audio.CountVoices().playing, 1);
-  host.RunFrames(10);
-  EXPECT_NEAR(source.time(), 10.0f / 60.0f, 1e-4f);
+  EXPECT_EQ(audio.CountVoices().playing, 0) << "held where they are while away";
+  EXPECT_TRUE(source.isPlaying());
   AudioListener::SetFocusMuted(false);
   EXPECT_EQ(MasterVolume(), 64);
+  EXPECT_EQ(audio.CountVoices().playing, 1) << "the source paused by itself stays paused";
+  EXPECT_EQ(audio.CountVoices().paused, 1);
 }
 
 TEST_F(DummyDeviceTest, ApplicationPauseMutesAndResumeUnmutesWithoutTouchingAGamePause) {

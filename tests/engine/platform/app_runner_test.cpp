@@ -1,16 +1,21 @@
 #include "engine/platform/app_runner.h"
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
@@ -94,6 +99,53 @@ TEST(AppRunner, WindowedRunsOnTheVideoDriverAndSavesTheLastFrame) {
   EXPECT_EQ(game.engine.GetSystem<RenderSystem>()->device(), nullptr) << "released with the window";
   ExpectRedDesignPng(file);
   std::filesystem::remove(file);
+}
+
+/// Sends the window away on its third frame and notes what the game saw meanwhile.
+class GoesAway final : public Component {
+ public:
+  int updates = 0;
+  int updatesWhileAway = 0;
+  bool away = false;
+  float longestDelta = 0.0f;
+  void Update() override {
+    ++updates;
+    updatesWhileAway += away ? 1 : 0;
+    if (updates > 1) {
+      longestDelta = std::max(longestDelta, Time::unscaledDeltaTime());
+    }
+    if (updates == 3) {
+      PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+  }
+  void OnApplicationPause(bool paused) override { away = paused; }
+
+  static void PushWindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  }
+};
+
+TEST(AppRunner, AnAwayWindowRunsNoFramesAndTheTimeAwayNeverReachesTheGame) {
+  Game game(std::make_unique<SteadyClock>());
+  auto& recorder = game.engine.CreateGameObject("Away").AddComponent<GoesAway>();
+  std::thread comesBack([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    GoesAway::PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  });
+  WindowOptions options;
+  options.mode = WindowMode::Windowed;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(RunWindowed(game.engine, options, 40, ""), 0);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  comesBack.join();
+  EXPECT_EQ(recorder.updatesWhileAway, 0);
+  EXPECT_GT(recorder.updates, 3) << "frames go on after the return";
+  EXPECT_LT(recorder.longestDelta, 0.2f) << "the first frame back must not carry the time away";
+  EXPECT_LT(Time::unscaledTime(), wall - 0.3);
 }
 
 }  // namespace

@@ -163,6 +163,18 @@ TEST_F(WindowTest, FocusLossPausesAndMutesAndCancelsTheTouch) {
   EXPECT_EQ(mutes_, (std::vector<bool>{true, false}));
 }
 
+TEST_F(WindowTest, MinimisingIsGoingAwayReportedOnceWithTheFocusLoss) {
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(window_->away());
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  WindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(window_->away()) << "still without focus";
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_FALSE(window_->away());
+  EXPECT_EQ(events_->pauses, (std::vector<bool>{true, false}));
+  EXPECT_EQ(mutes_, (std::vector<bool>{true, false}));
+}
+
 TEST_F(WindowTest, ACloseIsAnApplicationQuit) {
   SDL_Event e{};
   e.type = SDL_QUIT;

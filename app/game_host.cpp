@@ -117,14 +117,19 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& clock, const AppOpt
 }
 
 /// Autoplay wins levels and so writes progress: unless a data folder was given, it plays in
-/// a scratch folder of its own and leaves the player's record alone.
+/// a new scratch folder of its own, so runs at the same time never share a record, and
+/// leaves the player's record alone. Empty when none can be made.
 std::filesystem::path ScratchDataFolder() {
   std::error_code error;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path(error) / "doodle-guard-autoplay";
-  std::filesystem::remove_all(dir, error);
-  std::filesystem::create_directories(dir, error);
-  return dir;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) {
+    return {};
+  }
+  std::string pattern = (base / "doodle-guard-autoplay-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    return {};
+  }
+  return pattern;
 }
 
 /// Builds the engine and runs it; the clock decides whether frames are real time.
@@ -174,6 +179,10 @@ int RunGame(const AppOptions& options) {
   std::filesystem::path scratch;
   if (options.autoplay && options.dataDir.empty()) {
     scratch = ScratchDataFolder();
+    if (scratch.empty()) {
+      std::fprintf(stderr, "doodle-guard: cannot make a scratch data folder for autoplay\n");
+      return 1;
+    }
     engine::DataFolder::SetOverride(scratch);
   }
   const bool headless = options.autoplay || options.headless || !HasDisplay();

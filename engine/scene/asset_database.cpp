@@ -43,7 +43,9 @@ void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, Re
   if (!doc.is_object()) {
     ThrowExpected("an object", doc);
   }
-  if (doc.value("type", std::string()) != type.name) {
+  const auto declared = doc.find("type");
+  if (declared == doc.end() || !declared->is_string() ||
+      declared->get<std::string>() != type.name) {
     throw SerializationError("expected \"type\": \"" + type.name + "\"");
   }
   const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(type);

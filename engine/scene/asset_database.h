@@ -143,7 +143,7 @@ void FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>
     return;
   }
   if (v.is_object() && v.contains("asset_ext")) {
-    out = std::dynamic_pointer_cast<T>(ctx.ExternalAsset(v["asset_ext"].get<std::size_t>()));
+    out = std::dynamic_pointer_cast<T>(ctx.ExternalAsset(ReadIndex(v["asset_ext"])));
     return;
   }
   if (!v.is_string()) {

@@ -26,7 +26,7 @@ GameObject* Build(const Json& entry, ReadContext& ctx, const std::string& source
   try {
     root = &ObjectSerializer::ReadObject(engine, entry, nullptr, ctx);
     ctx.RunFixups();
-  } catch (const SerializationError& e) {
+  } catch (const std::exception& e) {  // a codec's own failure too: never leave half a tree
     LogError("{}: {}: {}", source, ctx.Where(), e.what());
     const std::vector<GameObject*> partial(engine.roots().begin() + rootsBefore,
                                            engine.roots().end());

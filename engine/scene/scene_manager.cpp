@@ -139,7 +139,7 @@ bool SceneManager::Activate(int buildIndex, const Json& document) {
     try {
       roots = ObjectSerializer::ReadObjects(engine_, document["objects"], ctx);
       ctx.RunFixups();
-    } catch (const SerializationError& e) {
+    } catch (const std::exception& e) {  // a codec's own failure too: never leave half a scene
       LogError("scene '{}' ({}): {}: {}", entry.name, entry.path, ctx.Where(), e.what());
       const std::vector<GameObject*> partial(engine_.roots().begin() + rootsBefore,
                                              engine_.roots().end());

@@ -1,7 +1,9 @@
 #include "engine/scene/serialization.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/engine.h"
 
@@ -49,6 +51,19 @@ std::vector<float> ReadFloats(const Json& v, std::size_t minCount, std::size_t m
   return out;
 }
 
+// The entry's list under key; an absent key is an empty list.
+const Json& ListOf(const Json& entry, const char* key, const char* what) {
+  static const Json kEmpty = Json::array();
+  const auto it = entry.find(key);
+  if (it == entry.end()) {
+    return kEmpty;
+  }
+  if (!it->is_array()) {
+    ThrowExpected(what, *it);
+  }
+  return *it;
+}
+
 std::string ObjectLabel(const Json& entry) {
   return entry.is_object() && entry.contains("name") && entry["name"].is_string()
              ? entry["name"].get<std::string>()
@@ -83,7 +98,7 @@ void ReadComponent(GameObject& object, const Json& entry, ReadContext& ctx) {
   ctx.PushWhere("component '" + typeName + "'");
   Component& component = type->addComponent(object);
   if (entry.contains("id")) {
-    ctx.Register(entry["id"].get<std::int64_t>(), component);
+    ctx.Register(ReadId(entry["id"]), component);
   }
   if (entry.contains("enabled")) {
     bool on = true;
@@ -120,7 +135,19 @@ float ReadNumber(const Json& value) {
   if (!value.is_number()) {
     ThrowExpected("a number", value);
   }
-  return value.get<float>();
+  const double number = value.get<double>();
+  if (!(std::abs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+    ThrowExpected("a number within float range", value);
+  }
+  return static_cast<float>(number);
+}
+
+std::int64_t ReadId(const Json& value) {
+  return ReadWholeNumber<std::int64_t>(value, "a whole-number id");
+}
+
+std::size_t ReadIndex(const Json& value) {
+  return ReadWholeNumber<std::size_t>(value, "a whole-number index");
 }
 
 void FieldCodec<Vector2>::Read(const Json& v, Vector2& out, ReadContext&) {
@@ -157,7 +184,7 @@ void FieldCodec<Rect>::Read(const Json& v, Rect& out, ReadContext&) {
 
 void FieldCodec<LayerMask>::Read(const Json& v, LayerMask& out, ReadContext&) {
   if (v.is_number_integer()) {
-    out.value = v.get<std::uint32_t>();
+    out.value = ReadWholeNumber<std::uint32_t>(v, "a layer mask within 32 bits");
     return;
   }
   if (!v.is_array()) {
@@ -322,7 +349,7 @@ GameObject& ObjectSerializer::ReadObject(Engine& engine, const Json& entry, Tran
   }
   {
     if (entry.contains("id")) {
-      ctx.Register(entry["id"].get<std::int64_t>(), object);
+      ctx.Register(ReadId(entry["id"]), object);
     }
     if (entry.contains("tag")) {
       std::string tag;
@@ -334,8 +361,10 @@ GameObject& ObjectSerializer::ReadObject(Engine& engine, const Json& entry, Tran
     }
     if (entry.contains("layer")) {
       const Json& layer = entry["layer"];
-      const int index = layer.is_string() ? engine.tags().NameToLayer(layer.get<std::string>())
-                                          : (layer.is_number_integer() ? layer.get<int>() : -1);
+      const int index =
+          layer.is_string()
+              ? engine.tags().NameToLayer(layer.get<std::string>())
+              : (layer.is_number_integer() ? ReadWholeNumber<int>(layer, "a layer number") : -1);
       if (index < 0 || index >= TagRegistry::kLayerCount) {
         throw SerializationError("unknown layer " + layer.dump());
       }
@@ -348,11 +377,12 @@ GameObject& ObjectSerializer::ReadObject(Engine& engine, const Json& entry, Tran
     }
     ReadTransform(entry, object.transform(), ctx);
   }
-  for (const Json& component : entry.value("components", Json::array())) {
+  for (const Json& component : ListOf(entry, "components", "a list of components")) {
     ReadComponent(object, component, ctx);
   }
+  const Json& children = ListOf(entry, "children", "a list of children");
   ctx.PopWhere();
-  for (const Json& child : entry.value("children", Json::array())) {
+  for (const Json& child : children) {
     ReadObject(engine, child, &object.transform(), ctx);
   }
   return object;

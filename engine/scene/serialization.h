@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -91,8 +92,38 @@ class WriteContext {
 template <typename T, typename Enable = void>
 struct FieldCodec;
 
+// Checked readers: every value taken from a file goes through one of these (or a FieldCodec
+// built on them), so a wrong kind or an out-of-range value is a SerializationError naming
+// what was expected, never a JSON library exception.
 [[noreturn]] void ThrowExpected(const char* what, const Json& got);
+/// A number that fits a float.
 float ReadNumber(const Json& value);
+/// An object or component id: a whole number.
+std::int64_t ReadId(const Json& value);
+/// A position in a list kept beside the file (clone externals): a whole number >= 0.
+std::size_t ReadIndex(const Json& value);
+
+/// A whole number that fits T.
+template <typename T>
+T ReadWholeNumber(const Json& v, const char* what) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<std::uint64_t>();
+    if (n <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
+      return static_cast<T>(n);
+    }
+  } else if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    const bool fits =
+        std::is_signed_v<T>
+            ? n >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+                  n <= static_cast<std::int64_t>(std::numeric_limits<T>::max())
+            : n >= 0 && static_cast<std::uint64_t>(n) <= std::numeric_limits<T>::max();
+    if (fits) {
+      return static_cast<T>(n);
+    }
+  }
+  ThrowExpected(what, v);
+}
 
 template <>
 struct FieldCodec<bool> {
@@ -108,10 +139,7 @@ struct FieldCodec<bool> {
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const Json& v, T& out, ReadContext&) {
-    if (!v.is_number_integer()) {
-      ThrowExpected("a whole number", v);
-    }
-    out = v.get<T>();
+    out = ReadWholeNumber<T>(v, "a whole number in range");
   }
   static Json Write(const T& v, WriteContext&) { return v; }
 };
@@ -125,10 +153,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Read(const Json& v, T& out, ReadContext&) {
-    if (!v.is_number_integer()) {
-      ThrowExpected("a whole number (enumeration value)", v);
-    }
-    out = static_cast<T>(v.get<std::underlying_type_t<T>>());
+    out = static_cast<T>(
+        ReadWholeNumber<std::underlying_type_t<T>>(v, "a whole number (enumeration value)"));
   }
   static Json Write(const T& v, WriteContext&) { return static_cast<std::underlying_type_t<T>>(v); }
 };
@@ -236,13 +262,13 @@ struct FieldCodec<Ref<T>> {
       return;
     }
     if (v.is_object() && v.contains("ext")) {
-      out = ResolveReference<T>(ctx.External(v["ext"].get<std::size_t>()));
+      out = ResolveReference<T>(ctx.External(ReadIndex(v["ext"])));
       return;
     }
     if (!v.is_object() || !v.contains("ref") || !v["ref"].is_number_integer()) {
       ThrowExpected("a reference {\"ref\": id} or null", v);
     }
-    const std::int64_t id = v["ref"].get<std::int64_t>();
+    const std::int64_t id = ReadId(v["ref"]);
     ctx.Defer([&out, &ctx, id] {
       Object* found = ctx.Lookup(id);
       if (found == nullptr) {

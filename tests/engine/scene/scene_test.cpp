@@ -222,6 +222,36 @@ TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
       {"bad_key.json",
        R"({"root": {"name": "A", "components": [{"type": "Linker", "sped": 1}]}})",
        {"no field 'sped'"}},
+      {"text_id.json",
+       R"({"root": {"name": "A", "id": "seven"}})",
+       {"text_id.json", "object 'A'", "a whole-number id"}},
+      {"fraction_id.json",
+       R"({"root": {"name": "A", "components": [{"type": "Linker", "id": 1.5}]}})",
+       {"component 'Linker'", "a whole-number id"}},
+      {"text_ref.json",
+       R"({"root": {"name": "A", "components": [{"type": "Linker", "peer": {"ref": "x"}}]}})",
+       {"field 'peer'", "a reference"}},
+      {"text_ext.json",
+       R"({"root": {"name": "A", "components": [{"type": "Linker", "peer": {"ext": "x"}}]}})",
+       {"field 'peer'", "a whole-number index"}},
+      {"children_number.json",
+       R"({"root": {"name": "A", "children": 3}})",
+       {"object 'A'", "a list of children"}},
+      {"components_text.json",
+       R"({"root": {"name": "A", "components": "Linker"}})",
+       {"object 'A'", "a list of components"}},
+      {"huge_position.json",
+       R"({"root": {"name": "A", "position": [1e300, 0]}})",
+       {"object 'A'", "within float range"}},
+      {"huge_int.json",
+       R"({"root": {"name": "A", "components": [{"type": "KeptManager", "counter": 1e12}]}})",
+       {"field 'counter'", "a whole number"}},
+      {"wide_int.json",
+       R"({"root": {"name": "A", "components": [{"type": "KeptManager", "counter": 5000000000}]}})",
+       {"field 'counter'", "a whole number in range"}},
+      {"huge_layer.json",
+       R"({"root": {"name": "A", "layer": 99999999999}})",
+       {"object 'A'", "a layer number"}},
   };
   for (const Case& c : cases) {
     Write(c.file, c.text);
@@ -235,9 +265,25 @@ TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
       EXPECT_NE(log.lines()[0].text.find(m), std::string::npos)
           << c.file << ": '" << log.lines()[0].text << "' lacks '" << m << "'";
     }
+    EXPECT_FALSE(engine().constructing()) << c.file << ": construction left open";
     host.RunFrames(1);
     EXPECT_EQ(engine().roots().size(), roots) << c.file << ": partial objects left behind";
   }
+  // A good file after all of them still wakes its objects.
+  Write("good.json", R"({"root": {"name": "G", "id": 1, "components":
+      [{"type": "Linker", "target": {"ref": 1}}]}})");
+  GameObject* good = Instantiate(*engine().assets().Load<Prefab>("good.json"));
+  ASSERT_NE(good, nullptr);
+  EXPECT_TRUE(good->GetComponent<Linker>()->sawTargetInAwake);
+}
+
+TEST_F(SceneTest, ADataAssetWhoseTypeIsNotTextIsRefused) {
+  const TypeInfo* type = TypeRegistry::Instance().Find("Linker");
+  ASSERT_NE(type, nullptr);
+  ReadContext ctx;
+  Linker target;
+  EXPECT_THROW(ReadDataAssetFields(Json::parse(R"({"type": 3})"), *type, &target, ctx),
+               SerializationError);
 }
 
 TEST_F(SceneTest, BrokenSceneKeepsTheCurrentSceneAndLogsTheFile) {

@@ -14,6 +14,11 @@ find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(dg_asio INTERFACE)
 target_include_directories(dg_asio INTERFACE ${ASIO_INCLUDE_DIR})
 target_compile_definitions(dg_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Asio looks for clang's old coroutine TS; clang's C++20 coroutines with libstdc++'s
+  # <coroutine> are what the tasks use.
+  target_compile_definitions(dg_asio INTERFACE ASIO_HAS_CO_AWAIT=1 ASIO_HAS_STD_COROUTINE=1)
+endif()
 target_link_libraries(dg_asio INTERFACE Threads::Threads)
 
 # CLI11 is header-only; older Debian packages have no config file.

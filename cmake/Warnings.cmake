@@ -10,6 +10,14 @@ if(DG_SANITIZE)
                                               -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(dg_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(DG_FUZZ)
+  # Coverage for libFuzzer everywhere; only the fuzz targets link its driver. clang 14 cannot
+  # emit the function-type check inside coroutines with coverage on, so that one check goes.
+  target_compile_options(dg_options INTERFACE -O1 -g -fsanitize=fuzzer-no-link,address,undefined
+                                              -fno-sanitize=function -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(dg_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # dg_link_whole(target libs...) links the libraries and keeps every object of the static
 # ones: types register from static initialisers that nothing else references. Each archive

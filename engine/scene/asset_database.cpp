@@ -49,7 +49,9 @@ void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, Re
     throw SerializationError("expected \"type\": \"" + type.name + "\"");
   }
   const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(type);
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     if (key == "type") {
       continue;
     }

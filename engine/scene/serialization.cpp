@@ -107,7 +107,9 @@ void ReadComponent(GameObject& object, const Json& entry, ReadContext& ctx) {
   }
   const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(*type);
   void* target = type->fromBase(&component);
-  for (const auto& [key, value] : entry.items()) {
+  for (const auto& item : entry.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     if (IsReservedComponentKey(key)) {
       continue;
     }

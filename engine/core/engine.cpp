@@ -122,13 +122,7 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + kFixedStepSlack >= step) {
     fixedAccumulator_ -= step;
     time_.inFixedStep = true;
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c->started_ && c->isActiveAndEnabled()) {
-        c->FixedUpdate();
-      }
-    }
+    ForEachRunnable([](Component& c) { c.FixedUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) {
       systems_[i]->OnFixedStep(static_cast<float>(step));
     }
@@ -138,21 +132,32 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
+  ForEachRunnable([](Component& c) { c.Update(); });
+}
+
+void Engine::RunLateUpdates() {
+  ForEachRunnable([](Component& c) { c.LateUpdate(); });
+}
+
+template <typename Call>
+void Engine::ForEachRunnable(Call call) {
+  // Components added during the loop wait for their Start; the count is taken once.
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
     if (c->started_ && c->isActiveAndEnabled()) {
-      c->Update();
+      call(*c);
     }
   }
 }
 
-void Engine::RunLateUpdates() {
+template <typename Call>
+void Engine::ForEachAwake(Call call) {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) {
-      c->LateUpdate();
+    if (!c->IsDestroyed() && c->awoken_ && c->gameObject().activeInHierarchy()) {
+      call(*c);
     }
   }
 }
@@ -190,26 +195,14 @@ void Engine::Sweep() {
 // ---- application events ----
 
 void Engine::NotifyApplicationPause(bool paused) {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (!c->IsDestroyed() && c->awoken_ && c->gameObject().activeInHierarchy()) {
-      c->OnApplicationPause(paused);
-    }
-  }
+  ForEachAwake([paused](Component& c) { c.OnApplicationPause(paused); });
   for (std::size_t i = 0; i < systems_.size(); ++i) {
     systems_[i]->OnApplicationPause(paused);
   }
 }
 
 void Engine::NotifyApplicationQuit() {
-  const std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (!c->IsDestroyed() && c->awoken_ && c->gameObject().activeInHierarchy()) {
-      c->OnApplicationQuit();
-    }
-  }
+  ForEachAwake([](Component& c) { c.OnApplicationQuit(); });
   for (std::size_t i = 0; i < systems_.size(); ++i) {
     systems_[i]->OnApplicationQuit();
   }

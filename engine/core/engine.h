@@ -121,11 +121,16 @@ class Engine {
   void RunFixedSteps();
   void RunUpdates();
   void RunLateUpdates();
+  /// Calls call on every started component of an active object, in creation order.
+  template <typename Call>
+  void ForEachRunnable(Call call);
+  /// Calls call on every awoken, live component of an active object (application notices).
+  template <typename Call>
+  void ForEachAwake(Call call);
   void RunPendingDestroys();
   void Sweep();
 
   void RegisterComponent(Component& component);
-  void QueueStart(Component& component);
   /// Brings components in line with their object's activity: Awake / OnEnable on
   /// activation, OnDisable on deactivation.
   void RefreshActivation(GameObject& object);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/component.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
+#include "engine/core/time.h"
 
 namespace engine {
 namespace {

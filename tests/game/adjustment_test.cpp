@@ -12,11 +12,23 @@ namespace {
 
 class Tuning : public LevelFixture {
  protected:
+  static constexpr float kUntuned = 0.987f;
   Adjustment& adjustment() { return *Adjustment::instance; }
 };
 
 TEST_F(Tuning, TheFirstFrameAppliesTheValuesToTheFiveMaterialsAndTheStroke) {
-  Play();
+  // The shipped material files hold the tuned values already; start them elsewhere so only
+  // the tuning can bring them back.
+  Play([this](GameDataManager&) {
+    for (const char* path :
+         {"materials/character.json", "materials/target.json", "materials/green_obstacle.json",
+          "materials/yellow_obstacle.json", "materials/line.json"}) {
+      auto material = engine().assets().Load<engine::PhysicsMaterial2D>(path);
+      ASSERT_NE(material, nullptr) << path;
+      material->SetFriction(kUntuned);
+      material->SetBounciness(kUntuned);
+    }
+  });
   ASSERT_NE(Adjustment::instance.Get(), nullptr);
   const Adjustment& a = adjustment();
   struct Surface {

@@ -122,7 +122,11 @@ void SaveManager::SaveData() {
     error = "there is no data folder; progress is kept in memory only";
   } else if (!recordUnread_ || RetryUnreadRecord(error)) {
     const std::filesystem::path file = SaveFilePath();
+    // Both lines let a test that kills the game tell which record must come back.
+    const std::string text = data.ToJson();
+    engine::Log("save data writing: {}", text);
     if (SaveFile(file, limits_).Write(data, fileIsClean_, error)) {
+      engine::Log("save data written: {}", text);
       writeFailed_ = false;
       fileIsClean_ = true;
       return;
@@ -184,6 +188,7 @@ void SaveManager::LoadData() {
   const bool gotRecord = result == SaveFile::LoadResult::Loaded ||
                          result == SaveFile::LoadResult::Recovered ||
                          result == SaveFile::LoadResult::Unreadable;
+  engine::Log("save data loaded: {}", gotRecord ? loaded.ToJson() : std::string("none"));
   Adopt(gotRecord ? std::move(loaded) : UserData{});
 }
 

@@ -151,14 +151,19 @@ bool SaveManager::RetryUnreadRecord(std::string& error) {
   for (const std::string& problem : problems) {
     engine::LogError("save data: {}", problem);
   }
-  // The stored record is the player's real progress; what was played on the stand-in
-  // record since the start was never saved and gives way to it.
-  engine::LogWarning(
-      "save data: the stored record can be read again and replaces the one "
-      "played since the start");
   recordUnread_ = false;
   fileIsClean_ = result == SaveFile::LoadResult::Loaded;
-  Adopt(result == SaveFile::LoadResult::Damaged ? UserData{} : std::move(stored));
+  const bool gotRecord =
+      result == SaveFile::LoadResult::Loaded || result == SaveFile::LoadResult::Recovered;
+  if (standIn_ && gotRecord) {
+    // The stored record is the player's real progress; what was played on the stand-in
+    // since the start was never saved and gives way to it.
+    engine::LogWarning(
+        "save data: the stored record can be read again and replaces the one played since "
+        "the start");
+    Adopt(std::move(stored));
+  }
+  standIn_ = false;
   return true;
 }
 
@@ -189,6 +194,11 @@ void SaveManager::LoadData() {
                          result == SaveFile::LoadResult::Recovered ||
                          result == SaveFile::LoadResult::Unreadable;
   engine::Log("save data loaded: {}", gotRecord ? loaded.ToJson() : std::string("none"));
+  if (recordUnread_ && loadedOnce_) {
+    return;  // the record in memory is the last good one; the next save reads again
+  }
+  loadedOnce_ = true;
+  standIn_ = recordUnread_;
   Adopt(gotRecord ? std::move(loaded) : UserData{});
 }
 

@@ -77,4 +77,6 @@ class SaveManager final : public engine::Component {
   bool writeFailed_ = false;   // logged once until a write succeeds again
   bool fileIsClean_ = false;   // the save file in place loaded cleanly or was written by us
   bool recordUnread_ = false;  // a stored record may exist that could not be read
+  bool loadedOnce_ = false;    // the record in memory came from a load of this run
+  bool standIn_ = false;       // ... from one that could not read the stored record
 };

@@ -156,6 +156,24 @@ TEST_F(SaveFaultsTest, SaveFileThatIsAFolderIsReportedAndNothingIsWrittenOverIt)
   EXPECT_EQ(Stored(Backup()), kOlder);
 }
 
+TEST_F(SaveFaultsTest, ReloadThatCannotReadKeepsTheRecordInMemory) {
+  WriteGoodFiles();
+  SaveManager& m = Start();
+  ASSERT_EQ(m.data, kLatest);
+  m.data.coin = 42;
+  {
+    IoFaults faults(Folder());
+    faults.FailAt(IoCall::Open, 1, EIO, false);
+    m.LoadData();
+  }
+  EXPECT_EQ(m.data.coin, 42) << "the last good record stays in play";
+  EXPECT_EQ(Stored(Main()), kLatest);
+  EXPECT_EQ(CountFiles(".damaged-"), 0);
+  m.SaveData();
+  EXPECT_EQ(Stored(Main())->coin, 42) << "the record in play descends from the stored one";
+  EXPECT_EQ(Stored(Backup()), kLatest);
+}
+
 TEST_F(SaveFaultsTest, DamagedFileThatCannotBeMovedAsideNeverBecomesTheBackup) {
   WriteSaved(Backup(), kOlder);
   WriteRaw(Main(), "damaged");

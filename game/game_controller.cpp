@@ -10,6 +10,7 @@
 #include "game/drawing_manager.h"
 #include "game/event_handle.h"
 #include "game/game_data_manager.h"
+#include "game/level_check.h"
 #include "game/prop_manager.h"
 #include "game/spider.h"
 #include "save/save_manager.h"
@@ -21,6 +22,16 @@ constexpr int kThreeStarCoins = 20;
 constexpr int kThreeStarDoubleCoins = 40;
 constexpr int kFullStars = 3;
 constexpr const char* kSpiderTag = "Spider";
+
+// The level after the last is the first again; the remainder also covers saves from a
+// build with more levels, so the templates are never read past their end.
+int WrapLevel(int index, int count) {
+  if (index >= 0 && index < count) {
+    return index;
+  }
+  const int rest = index % count;
+  return rest < 0 ? rest + count : rest;
+}
 
 }  // namespace
 
@@ -46,9 +57,14 @@ void GameController::Init() {
   }
   maxLevel = static_cast<int>(data->levelData->level.size());
   levelIndex = data->currentLevel;
+  // Wrapped before the stored stars are read, so they are those of the level played: a
+  // worse result must never replace its best. No sum can overflow on the way.
+  if (maxLevel > 0) {
+    levelIndex = WrapLevel(levelIndex, maxLevel);
+  }
   if (SaveManager* save = SaveManager::instance.Get()) {
     coin = save->data.coin;
-    levelStar = save->GetLevelStar(levelIndex + 1);
+    levelStar = levelIndex >= 0 && levelIndex < maxLevel ? save->GetLevelStar(levelIndex + 1) : 0;
   }
 }
 
@@ -57,11 +73,7 @@ void GameController::CreateLevel() {
   if (data == nullptr || !data->levelData || maxLevel <= 0) {
     return;
   }
-  // The level after the last is the first again; the remainder also covers saves from a
-  // build with more levels, so the templates are never read past their end.
-  if (levelIndex >= maxLevel || levelIndex < 0) {
-    levelIndex = ((levelIndex % maxLevel) + maxLevel) % maxLevel;
-  }
+  levelIndex = WrapLevel(levelIndex, maxLevel);
   const std::shared_ptr<engine::Prefab>& prefab = data->levelData->level[levelIndex];
   engine::GameObject* root = prefab ? engine::Instantiate(*prefab) : nullptr;
   if (root == nullptr) {
@@ -71,6 +83,20 @@ void GameController::CreateLevel() {
   currentLevel = root->GetComponent<Level>();
   if (!currentLevel) {
     engine::LogError("GameController: level {} has no Level component at its root", levelIndex);
+    return;
+  }
+  // Level files are checked; a template built in memory (a developer's test level) is not.
+  const std::string& file = prefab->assetPath();
+  std::string refusal =
+      file.empty() ? std::string() : LevelCheck::Check(*root, *currentLevel, file);
+  if (refusal.empty()) {
+    refusal = LevelCheck::CheckInk(*data->levelData, levelIndex);
+  }
+  if (!refusal.empty()) {
+    // Without a level nothing can start play, so nothing is won or lost for nothing.
+    engine::LogError("GameController: level {} refused: {}", levelIndex + 1, refusal);
+    engine::DestroyImmediate(*root);
+    currentLevel.Reset();
   }
 }
 
@@ -94,6 +120,10 @@ void GameController::Update() {
 }
 
 void GameController::EndDrawing() {
+  if (!currentLevel) {
+    engine::LogWarning("GameController: there is no level to play");
+    return;
+  }
   currentState = STATE::PLAYING;
   ActiveDog();
   if (uiManager) {

@@ -44,9 +44,11 @@ class SaveManager final : public engine::Component {
   void SetShopItemState(int index, int state);
 
   /// Writes the record now. A failed write keeps the previous file and is retried at the
-  /// next change, pause or quit.
+  /// next change, pause or quit. While the stored record could not be read, it is read
+  /// again first and nothing is written over it until it has been.
   void SaveData();
-  /// Replaces the record with the stored one, or a fresh one when there is none.
+  /// Replaces the record with the stored one, or a fresh one when there is none; the star
+  /// total is recounted from the stars.
   void LoadData();
   void Init() { LoadData(); }
 
@@ -55,8 +57,10 @@ class SaveManager final : public engine::Component {
   /// Adds 1000 coins to the live record.
   static void AddCoin();
 
-  /// "SaveData/GameData.txt" under the persistent data folder.
+  /// "SaveData/GameData.txt" under the persistent data folder; empty without a folder.
   static std::filesystem::path SaveFilePath();
+  /// What a stored record may hold, from the game's level and skin data.
+  const RecordLimits& limits() const { return limits_; }
 
   void Awake() override;
   void Update() override;
@@ -64,5 +68,15 @@ class SaveManager final : public engine::Component {
   void OnApplicationQuit() override;
 
  private:
-  bool writeFailed_ = false;  // logged once until a write succeeds again
+  /// Takes a record read from the file as the live one.
+  void Adopt(UserData loaded);
+  /// Reads the stored record again after it could not be read; false while it still cannot.
+  bool RetryUnreadRecord(std::string& error);
+
+  RecordLimits limits_;
+  bool writeFailed_ = false;   // logged once until a write succeeds again
+  bool fileIsClean_ = false;   // the save file in place loaded cleanly or was written by us
+  bool recordUnread_ = false;  // a stored record may exist that could not be read
+  bool loadedOnce_ = false;    // the record in memory came from a load of this run
+  bool standIn_ = false;       // ... from one that could not read the stored record
 };

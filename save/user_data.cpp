@@ -4,50 +4,67 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include <limits>
+#include <array>
+#include <numeric>
 
 namespace {
 
 using Json = nlohmann::json;
 
-bool IsInt32(const Json& v) {
+constexpr std::array<const char*, 6> kKeys = {"level",     "coin",          "currentSkin",
+                                              "levelStar", "shopItemState", "allStar"};
+
+bool ReadInt(const Json& doc, const char* key, std::int64_t low, std::int64_t high,
+             std::int32_t& out, std::string& error) {
+  const Json& v = doc[key];
   if (!v.is_number_integer()) {
+    error = fmt::format("'{}' is not an integer", key);
     return false;
   }
   const auto n = v.get<std::int64_t>();
-  return n >= std::numeric_limits<std::int32_t>::min() &&
-         n <= std::numeric_limits<std::int32_t>::max();
-}
-
-bool ReadInt(const Json& doc, const char* key, std::int32_t& out, std::string& error) {
-  if (!doc.contains(key)) {
-    return true;
-  }
-  if (!IsInt32(doc[key])) {
-    error = fmt::format("'{}' is not a 32-bit integer", key);
+  if (n < low || n > high) {
+    error = fmt::format("'{}' is {}, outside {} to {}", key, n, low, high);
     return false;
   }
-  out = doc[key].get<std::int32_t>();
+  out = static_cast<std::int32_t>(n);
   return true;
 }
 
-bool ReadList(const Json& doc, const char* key, std::vector<std::int32_t>& out,
-              std::string& error) {
-  if (!doc.contains(key)) {
-    return true;
-  }
+bool ReadList(const Json& doc, const char* key, std::size_t maxLength, std::int64_t high,
+              std::vector<std::int32_t>& out, std::string& error) {
   const Json& list = doc[key];
   if (!list.is_array()) {
     error = fmt::format("'{}' is not a list", key);
     return false;
   }
+  if (list.size() > maxLength) {
+    error = fmt::format("'{}' has {} entries, more than {}", key, list.size(), maxLength);
+    return false;
+  }
   out.clear();
-  for (const Json& item : list) {
-    if (!IsInt32(item)) {
-      error = fmt::format("'{}' holds something that is not a 32-bit integer", key);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& item = list[i];
+    if (!item.is_number_integer() || item.get<std::int64_t>() < 0 ||
+        item.get<std::int64_t>() > high) {
+      error = fmt::format("'{}' entry {} is {}, not an integer from 0 to {}", key, i, item.dump(),
+                          high);
       return false;
     }
     out.push_back(item.get<std::int32_t>());
+  }
+  return true;
+}
+
+bool HasExactlyTheKeys(const Json& doc, std::string& error) {
+  if (doc.size() != kKeys.size()) {
+    error = fmt::format("the record has {} keys instead of {}", doc.size(), kKeys.size());
+    return false;
+  }
+  for (const char* key : kKeys) {
+    if (!doc.contains(key)) {
+      error = fmt::format("'{}' is missing", key);
+      return false;
+    }
   }
   return true;
 }
@@ -60,21 +77,39 @@ std::string UserData::ToJson() const {
       level, coin, currentSkin, fmt::join(levelStar, ","), fmt::join(shopItemState, ","), allStar);
 }
 
-std::optional<UserData> UserData::FromJson(std::string_view text, std::string& error) {
+std::optional<UserData> UserData::FromJson(std::string_view text, const RecordLimits& limits,
+                                           std::string& error) {
   const Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     error = "the text is not a JSON object";
     return std::nullopt;
   }
+  if (!HasExactlyTheKeys(doc, error)) {
+    return std::nullopt;
+  }
+  const auto levels = static_cast<std::int64_t>(limits.levels);
+  const auto skins = static_cast<std::int64_t>(limits.skins);
   UserData data;
-  const bool ok = ReadInt(doc, "level", data.level, error) &&
-                  ReadInt(doc, "coin", data.coin, error) &&
-                  ReadInt(doc, "currentSkin", data.currentSkin, error) &&
-                  ReadList(doc, "levelStar", data.levelStar, error) &&
-                  ReadList(doc, "shopItemState", data.shopItemState, error) &&
-                  ReadInt(doc, "allStar", data.allStar, error);
+  const bool ok = ReadInt(doc, "level", 0, levels, data.level, error) &&
+                  ReadInt(doc, "coin", 0, RecordLimits::kMaxCoins, data.coin, error) &&
+                  ReadInt(doc, "currentSkin", 0, skins - 1, data.currentSkin, error) &&
+                  ReadList(doc, "levelStar", static_cast<std::size_t>(levels),
+                           RecordLimits::kMaxStars, data.levelStar, error) &&
+                  ReadList(doc, "shopItemState", static_cast<std::size_t>(skins),
+                           RecordLimits::kMaxItemState, data.shopItemState, error) &&
+                  ReadInt(doc, "allStar", 0, levels * RecordLimits::kMaxStars, data.allStar, error);
   if (!ok) {
     return std::nullopt;
   }
+  // Anything the writer would not have written (key order, spacing, number forms, repeated
+  // keys) means the text was changed after it was saved.
+  if (data.ToJson() != text) {
+    error = "the text is not in the form the game writes (key order, spacing or numbers)";
+    return std::nullopt;
+  }
   return data;
+}
+
+std::int32_t UserData::CountStars() const {
+  return std::accumulate(levelStar.begin(), levelStar.end(), std::int32_t{0});
 }

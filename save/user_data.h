@@ -6,6 +6,19 @@
 #include <string_view>
 #include <vector>
 
+/// What a stored record may hold, from the game's data: the number of levels and of shop
+/// catalogue items (skins).
+struct RecordLimits {
+  /// Used for a count the game's data could not give.
+  static constexpr int kFallbackCount = 10000;
+  static constexpr std::int32_t kMaxCoins = 1000000000;
+  static constexpr std::int32_t kMaxStars = 3;
+  static constexpr std::int32_t kMaxItemState = 2;
+
+  int levels = kFallbackCount;
+  int skins = kFallbackCount;
+};
+
 /// The persisted player record. Field order is the order of the keys in the stored text.
 struct UserData {
   /// Zero-based index of the furthest unlocked level.
@@ -24,7 +37,11 @@ struct UserData {
 
   /// The record as compact JSON: the six keys in order, no whitespace.
   std::string ToJson() const;
-  /// Fills a record from JSON text; keys are matched by name, missing keys keep their
-  /// defaults, unknown keys are ignored. Empty when the text is not such an object.
-  static std::optional<UserData> FromJson(std::string_view text, std::string& error);
+  /// Reads a record from the stored text, strictly: exactly the six keys in order in the
+  /// writer's form, every number within limits. Empty, with the reason naming the field,
+  /// for anything else.
+  static std::optional<UserData> FromJson(std::string_view text, const RecordLimits& limits,
+                                          std::string& error);
+  /// The sum of levelStar.
+  std::int32_t CountStars() const;
 };

@@ -16,6 +16,7 @@ namespace {
 struct OverrideState {
   std::mutex mutex;
   std::filesystem::path dir;
+  bool failureReported = false;  // for this dir: every caller asks, the log hears it once
 };
 
 OverrideState& Override() {
@@ -41,12 +42,13 @@ void DataFolder::SetOverride(std::filesystem::path dir) {
   OverrideState& state = Override();
   std::lock_guard lock(state.mutex);
   state.dir = std::move(dir);
+  state.failureReported = false;
 }
 
 std::filesystem::path DataFolder::Path() {
+  OverrideState& state = Override();
   std::filesystem::path dir;
   {
-    OverrideState& state = Override();
     std::lock_guard lock(state.mutex);
     dir = state.dir;
   }
@@ -55,8 +57,20 @@ std::filesystem::path DataFolder::Path() {
   }
   std::error_code error;
   std::filesystem::create_directories(dir, error);
+  if (!error && !std::filesystem::is_directory(dir, error)) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
   if (error) {
-    LogError("cannot create the data folder {}: {}", dir.string(), error.message());
+    bool report = false;
+    {
+      std::lock_guard lock(state.mutex);
+      report = !state.failureReported && state.dir == dir;
+      state.failureReported = state.failureReported || report;
+    }
+    if (report) {
+      LogError("cannot create the data folder {}: {}; nothing is saved", dir.string(),
+               error.message());
+    }
     return {};
   }
   return dir;

@@ -1,7 +1,12 @@
 #include "engine/storage/prefs_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -22,6 +27,27 @@ constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelect = "SELECT key, value FROM prefs";
 // Files SQLite keeps beside the store; they belong to it and move with it.
 constexpr const char* kSideSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Reads every byte of a file with plain calls; false, with the reason, when the disk fails.
+bool ReadsCleanly(const std::filesystem::path& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = fmt::format("cannot open {}: {}", path.string(), std::strerror(errno));
+    return false;
+  }
+  std::array<char, 16384> buffer{};
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer.data(), buffer.size())) > 0 || (n < 0 && errno == EINTR)) {
+  }
+  const int readErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (n < 0 || !closed) {
+    error =
+        fmt::format("cannot read {}: {}", path.string(), std::strerror(n < 0 ? readErrno : errno));
+    return false;
+  }
+  return true;
+}
 
 bool IsDamage(int code) {
   const int primary = code & 0xff;
@@ -175,6 +201,9 @@ bool PrefsStore::TryOpen() {
   std::string reason;
   OpenResult result = OpenFile(reason);
   if (result == OpenResult::Damaged) {
+    result = ConfirmDamage(reason);
+  }
+  if (result == OpenResult::Damaged) {
     if (!MoveAside(reason)) {
       return false;
     }
@@ -186,6 +215,25 @@ bool PrefsStore::TryOpen() {
     return false;
   }
   return true;
+}
+
+PrefsStore::OpenResult PrefsStore::ConfirmDamage(std::string& reason) {
+  // SQLite reports some failed reads as a malformed file. Only a store whose every byte
+  // could be read, and that fails its check a second time, is damaged.
+  for (const char* suffix : {"", "-wal"}) {
+    const std::filesystem::path part = WithSuffix(file_, suffix);
+    std::string readError;
+    if ((*suffix == '\0' || Exists(part)) && !ReadsCleanly(part, readError)) {
+      reason = readError;
+      return OpenResult::Failed;
+    }
+  }
+  std::string again;
+  const OpenResult result = OpenFile(again);
+  if (result != OpenResult::Damaged) {
+    reason = result == OpenResult::Opened ? std::string() : again;
+  }
+  return result;
 }
 
 PrefsStore::OpenResult PrefsStore::OpenFile(std::string& reason) {
@@ -258,9 +306,21 @@ PrefsStore::OpenResult PrefsStore::LoadRows(std::string& reason) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
     std::string key(text != nullptr ? text : "", sqlite3_column_bytes(select, 0));
-    // A change made before the file could be read wins over the file.
-    if (clearPending_ || changed_.contains(key)) {
-      continue;
+    if (clearPending_) {
+      continue;  // cleared before the file could be read: nothing of it comes back
+    }
+    if (changed_.contains(key)) {
+      if (!values_.contains(key)) {
+        continue;  // deleted before the file could be read: the delete stands
+      }
+      // Set before the file could be read, so maybe from a default read in its place:
+      // the stored value is the one the player had, and it stays.
+      LogWarning(
+          "prefs store {}: '{}' was set before the store could be read; the stored "
+          "value is kept",
+          file_.string(), key);
+      changed_.erase(key);
+      values_.erase(key);
     }
     switch (sqlite3_column_type(select, 1)) {
       case SQLITE_INTEGER: {
@@ -271,16 +331,17 @@ PrefsStore::OpenResult PrefsStore::LoadRows(std::string& reason) {
                      file_.string(), key, value);
           break;
         }
-        values_.emplace(std::move(key), static_cast<std::int32_t>(value));
+        values_.insert_or_assign(std::move(key), static_cast<std::int32_t>(value));
         break;
       }
       case SQLITE_FLOAT:
-        values_.emplace(std::move(key), static_cast<float>(sqlite3_column_double(select, 1)));
+        values_.insert_or_assign(std::move(key),
+                                 static_cast<float>(sqlite3_column_double(select, 1)));
         break;
       case SQLITE_TEXT: {
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-        values_.emplace(std::move(key), std::string(chars != nullptr ? chars : "",
-                                                    sqlite3_column_bytes(select, 1)));
+        values_.insert_or_assign(std::move(key), std::string(chars != nullptr ? chars : "",
+                                                             sqlite3_column_bytes(select, 1)));
         break;
       }
       default:

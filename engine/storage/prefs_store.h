@@ -16,8 +16,10 @@ namespace engine {
 
 /// The key-value settings of one store file. Values are read and written in memory; Flush
 /// writes every change since the last flush to the SQLite file in one transaction. A file
-/// that is not a healthy store is moved aside (never over an earlier one) and a fresh store
-/// takes its place. Main thread only.
+/// that read cleanly and still is not a healthy store is moved aside (never over an earlier
+/// one) and a fresh store takes its place; a file that cannot be read is kept, and the
+/// settings live in memory until it can. A key set before the file could be read gives way
+/// to the stored value. Main thread only.
 class PrefsStore {
  public:
   /// A stored value: 32-bit integer, 32-bit float or UTF-8 string.
@@ -65,6 +67,7 @@ class PrefsStore {
 
   bool TryOpen();
   OpenResult OpenFile(std::string& reason);
+  OpenResult ConfirmDamage(std::string& reason);
   OpenResult Prepare(std::string& reason);
   OpenResult LoadRows(std::string& reason);
   bool MoveAside(const std::string& reason);

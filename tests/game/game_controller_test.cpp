@@ -109,5 +109,36 @@ INSTANTIATE_TEST_SUITE_P(GameFlow, SaveResult,
                          ::testing::Values(SaveCase{2, 2, 2, false}, SaveCase{2, 3, 3, true},
                                            SaveCase{3, 1, 3, false}, SaveCase{0, 1, 1, true}));
 
+struct IndexCase {
+  int currentLevel;
+  int played;  // zero-based index of the level that is played
+};
+
+class LevelIndex : public LevelFixture, public ::testing::WithParamInterface<IndexCase> {};
+
+// Any index handed in plays a level that exists, its stored best stars are read (a worse
+// result then never replaces them), and no sum on the way overflows.
+TEST_P(LevelIndex, PlaysAnExistingLevelAndKeepsItsBestStars) {
+  const std::vector<std::int32_t> stars = {1, 2, 3, 3, 2, 3, 1, 3, 2, 3, 3, 2};
+  Play([&stars](GameDataManager& data) {
+    data.currentLevel = GetParam().currentLevel;
+    SaveManager::instance->data.levelStar = stars;
+  });
+  const int played = GetParam().played;
+  EXPECT_EQ(controller().levelIndex, played);
+  ASSERT_TRUE(controller().currentLevel);
+  EXPECT_EQ(controller().currentLevel->gameObject().name(),
+            "Level" + std::to_string(played + 1) + "(Clone)");
+  EXPECT_EQ(controller().levelStar, stars[static_cast<std::size_t>(played)]);
+  controller()._star = 0;
+  controller().SaveData();
+  EXPECT_EQ(SaveManager::instance->GetLevelStar(played + 1),
+            stars[static_cast<std::size_t>(played)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameFlow, LevelIndex,
+                         ::testing::Values(IndexCase{12, 0}, IndexCase{2147483647, 7},
+                                           IndexCase{-1, 11}, IndexCase{-2147483647 - 1, 4}));
+
 }  // namespace
 }  // namespace game_test

@@ -91,18 +91,75 @@ TEST(SaveFileTest, DecodeRefusesWhatIsNotAContainer) {
   }
 }
 
-TEST(SaveFileTest, ReaderMatchesKeysByNameAndRefusesWrongTypes) {
+TEST(SaveFileTest, ReaderTakesOnlyTheWritersFormWithinTheGamesLimits) {
+  RecordLimits limits;
+  limits.levels = 12;
+  limits.skins = 4;
+  UserData full;
+  full.level = 12;
+  full.coin = RecordLimits::kMaxCoins;
+  full.currentSkin = 3;
+  full.levelStar = std::vector<std::int32_t>(12, 3);
+  full.shopItemState = {2, 1, 0, 1};
+  full.allStar = 36;
   std::string error;
-  auto reordered = UserData::FromJson(R"({"coin":5,"extra":true,"level":2})", error);
-  ASSERT_TRUE(reordered.has_value());
-  EXPECT_EQ(reordered->coin, 5);
-  EXPECT_EQ(reordered->level, 2);
-  EXPECT_TRUE(reordered->levelStar.empty());
+  EXPECT_EQ(UserData::FromJson(full.ToJson(), limits, error), full) << error;
+  EXPECT_EQ(UserData::FromJson(UserData{}.ToJson(), limits, error), UserData{}) << error;
 
-  for (const char* bad :
-       {R"({"coin":"5"})", R"({"levelStar":[1,"x"]})", R"({"level":1e12})", "[1,2]", "not json"}) {
-    EXPECT_FALSE(UserData::FromJson(bad, error).has_value()) << bad;
+  const std::string good = UserData{}.ToJson();
+  auto with = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* field;  // named in the reason
+  } refused[] = {
+      {"empty object", "{}", "keys"},
+      {"unknown keys only", R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6})", "missing"},
+      {"flipped key", with("allStar", "alhStar"), "allStar"},
+      {"keys reordered",
+       R"({"coin":0,"level":0,"currentSkin":0,"levelStar":[],"shopItemState":[],"allStar":0})",
+       "form"},
+      {"extra key", with("}", R"(,"extra":1})"), "keys"},
+      {"repeated key", with(R"("coin":0)", R"("coin":0,"coin":0)"), "form"},
+      {"whitespace", with(",", ", "), "form"},
+      {"level -1", with(R"("level":0)", R"("level":-1)"), "level"},
+      {"level past the count", with(R"("level":0)", R"("level":13)"), "level"},
+      {"level INT32_MIN", with(R"("level":0)", R"("level":-2147483648)"), "level"},
+      {"level INT32_MAX", with(R"("level":0)", R"("level":2147483647)"), "level"},
+      {"coin -5", with(R"("coin":0)", R"("coin":-5)"), "coin"},
+      {"coin over a billion", with(R"("coin":0)", R"("coin":1000000001)"), "coin"},
+      {"coin as text", with(R"("coin":0)", R"("coin":"5")"), "coin"},
+      {"coin as float", with(R"("coin":0)", R"("coin":5.0)"), "coin"},
+      {"skin 999999", with(R"("currentSkin":0)", R"("currentSkin":999999)"), "currentSkin"},
+      {"skin past the catalogue", with(R"("currentSkin":0)", R"("currentSkin":4)"), "currentSkin"},
+      {"stars 1000000", with(R"("levelStar":[])", R"("levelStar":[1000000])"), "levelStar"},
+      {"stars 4", with(R"("levelStar":[])", R"("levelStar":[3,4])"), "levelStar"},
+      {"stars -1", with(R"("levelStar":[])", R"("levelStar":[-1])"), "levelStar"},
+      {"more stars than levels",
+       with(R"("levelStar":[])", R"("levelStar":[0,0,0,0,0,0,0,0,0,0,0,0,0])"), "levelStar"},
+      {"state 3", with(R"("shopItemState":[])", R"("shopItemState":[3])"), "shopItemState"},
+      {"more states than skins", with(R"("shopItemState":[])", R"("shopItemState":[2,0,0,0,0])"),
+       "shopItemState"},
+      {"stars not a list", with(R"("levelStar":[])", R"("levelStar":3)"), "levelStar"},
+      {"star total past every star", with(R"("allStar":0)", R"("allStar":37)"), "allStar"},
+      {"a list", "[1,2]", "object"},
+      {"not JSON", "not json", "object"},
+  };
+  for (const auto& c : refused) {
+    error.clear();
+    EXPECT_FALSE(UserData::FromJson(c.text, limits, error).has_value()) << c.name;
+    EXPECT_NE(error.find(c.field), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(SaveFileTest, ChecksumIsTheCrc32OfTheText) {
+  // The standard check value of CRC-32.
+  EXPECT_EQ(SaveFile::Checksum("123456789"), "cbf43926\n");
+  EXPECT_NE(SaveFile::Checksum(R"({"level":0})"), SaveFile::Checksum(R"({"level":1})"));
 }
 
 }  // namespace

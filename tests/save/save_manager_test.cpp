@@ -113,18 +113,20 @@ TEST_F(SaveManagerTest, ShopItemStatesGrowOneEntryAndSaveOnlyNonZeroStates) {
   }
 }
 
-TEST_F(SaveManagerTest, StoredTotalIsKeptOnLoadAndQuitWritesWithoutChanges) {
+TEST_F(SaveManagerTest, StarTotalIsRecountedOnLoadAndQuitWritesWithoutChanges) {
   SaveManager& m = Start();
-  m.data.levelStar = {3, 3};
-  m.data.allStar = 1;  // deliberately not the sum
+  m.data.levelStar = {3, 2};
+  m.data.allStar = 1;  // lags its stars, as a file saved in the frame of a recount does
   m.SaveData();
   SaveManager& again = Start();
-  EXPECT_EQ(again.AllStar(), 1);
-  EXPECT_EQ(again.data.levelStar, (std::vector<std::int32_t>{3, 3}));
+  EXPECT_EQ(again.AllStar(), 5);
+  EXPECT_EQ(again.data.levelStar, (std::vector<std::int32_t>{3, 2}));
+  EXPECT_NE(ReadText().find("\"allStar\":1}"), std::string::npos)
+      << "loading alone leaves the file as it is";
 
   fs::remove(File());
   host->engine().NotifyApplicationQuit();
-  EXPECT_TRUE(fs::exists(File()));
+  EXPECT_NE(ReadText().find("\"allStar\":5}"), std::string::npos) << ReadText();
 }
 
 TEST_F(SaveManagerTest, DamagedFilesAreKeptAsideAndTheLastGoodRecordIsUsed) {

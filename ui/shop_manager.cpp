@@ -67,22 +67,26 @@ void ShopManager::generateButton() {
   SaveManager* save = SaveManager::instance.Get();
   if (!slotItem || !content || !shopItemData || save == nullptr) {
     engine::LogError(
-        "ShopManager: the slots cannot be built (template, content, catalogue or "
+        "ShopManager: the slots cannot be built (slot prefab, content, catalogue or "
         "save data missing)");
     return;
   }
   for (std::size_t i = 0; i < shopItemData->shopItem.size(); ++i) {
     const int k = static_cast<int>(i);
-    SlotItem& slot = engine::Instantiate(*slotItem, &content->transform());
-    slot.gameObject().SetActive(true);
-    itemList.emplace_back(&slot);
-    slot.initSet(shopItemData->shopItem[i], k);
+    engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
+    SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
+    if (slot == nullptr) {
+      engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
+      return;
+    }
+    itemList.emplace_back(slot);
+    slot->initSet(shopItemData->shopItem[i], k);
     save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
-    slot.setState(save->GetShopItemState(k));
+    slot->setState(save->GetShopItemState(k));
     if (k == currentSelect) {
       // Written straight into the list: it reaches the file with the next save.
       save->ShopItemState()[i] = static_cast<int>(SlotState::USED);
-      slot.setState(static_cast<int>(SlotState::USED));
+      slot->setState(static_cast<int>(SlotState::USED));
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/scene/prefab.h"
 #include "engine/ui/text.h"
 #include "ui/shop_item_data.h"
 #include "ui/slot_item.h"
@@ -19,8 +20,8 @@ class ShopManager final : public engine::Component {
   /// The live shop; null once its object is gone.
   static inline engine::Ref<ShopManager> instance;
 
-  /// The slot copied for every catalogue item (an inactive object of the panel).
-  engine::Ref<SlotItem> slotItem;
+  /// The slot placed for every catalogue item; its root carries the SlotItem.
+  std::shared_ptr<engine::Prefab> slotItem;
   /// Parent of the slots; its layout places them.
   engine::Ref<engine::GameObject> content;
   /// The catalogue.

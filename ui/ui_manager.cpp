@@ -207,11 +207,23 @@ engine::Routine UIManager::WinSequence() {
   if (gameController) {
     gameController->SaveData();
   }
+  ShowStarTotal();
   ShowInterstitial();
   SendProgression(sdk::ProgressionStatus::Complete, levelIndex);
   co_await engine::WaitForSeconds{kCollectDelay};
   // Below three stars there are no coins to decline: NEXT is the page's only way on.
   SetShown(normalCollect, gameController && gameController->_star == kFullStars);
+}
+
+void UIManager::ShowStarTotal() {
+  // The stars just saved count at once, not after the next recount (the page would show
+  // the total without them, or the scene's placeholder below three stars).
+  if (SaveManager* save = SaveManager::instance.Get()) {
+    save->calStarNum();
+  }
+  if (totalStar) {
+    totalStar->showNum();
+  }
 }
 
 bool UIManager::LastLevelWon() const {

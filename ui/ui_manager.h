@@ -115,6 +115,7 @@ class UIManager final : public LevelHud {
   engine::Routine WinSequence();
   engine::Routine CoinFlight();
   bool LastLevelWon() const;
+  void ShowStarTotal();
 
   float timer = 0.0f;
   bool startClock = false;

@@ -1,9 +1,11 @@
 #include "ui/win_page.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
 #include "game_scene_fixture.h"
+#include "ui/total_star.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -141,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(Stars, WinPageStarsTest,
                          [](const ::testing::TestParamInfo<StarsCase>& info) {
                            return info.param.name;
                          });
+
+TEST_F(WinPageTest, TheStarTotalCountsTheStarsJustWon) {
+  // Level 1 won before with three stars; this win of level 2 earns two.
+  PlayLevel(1, [](SaveManager& save) {
+    save.SetLevel(1);
+    save.AddLevelStar(1, 3);
+    save.calStarNum();
+  });
+  WinWithStars(2);
+  const int levels = controller().maxLevel;
+  EXPECT_EQ(hud().totalStar->starPercent->text, fmt::format("5/{}", 3 * levels));
+}
 
 TEST_F(WinPageTest, NextMovesOnOnce) {
   WinLevel(0, 2);

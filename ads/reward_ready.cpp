@@ -4,20 +4,18 @@
 #include "engine/scene/serialization.h"
 #include "engine/ui/button.h"
 
-namespace {
-
-void SetClickable(engine::Button* button, bool clickable) {
-  if (button != nullptr) {
-    button->interactable = clickable;
-  }
+DG_REGISTER_COMPONENT(RewardReady, "RewardReady") {
+  type.Field("disabledSprite", &RewardReady::disabledSprite);
 }
 
-}  // namespace
-
-DG_REGISTER_COMPONENT(RewardReady, "RewardReady") {}
-
 void RewardReady::Start() {
-  SetClickable(GetComponent<engine::Button>(), false);
+  Show(false);
+}
+
+void RewardReady::Show(bool ready) {
+  if (auto* button = GetComponent<engine::Button>()) {
+    look_.Apply(*button, ready, disabledSprite);
+  }
 }
 
 void RewardReady::Update() {
@@ -27,5 +25,5 @@ void RewardReady::Update() {
   }
   count = 0;
   BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get();
-  SetClickable(GetComponent<engine::Button>(), ads != nullptr && ads->RewardedAdsIsReady());
+  Show(ads != nullptr && ads->RewardedAdsIsReady());
 }

@@ -6,7 +6,8 @@
 #include "engine/scene/serialization.h"
 
 DG_REGISTER_COMPONENT(RewardedAdsButtonSelfCheck, "RewardedAdsButtonSelfCheck") {
-  type.Field("_adButton", &RewardedAdsButtonSelfCheck::_adButton);
+  type.Field("_adButton", &RewardedAdsButtonSelfCheck::_adButton)
+      .Field("disabledSprite", &RewardedAdsButtonSelfCheck::disabledSprite);
 }
 
 void RewardedAdsButtonSelfCheck::Start() {
@@ -33,5 +34,5 @@ void RewardedAdsButtonSelfCheck::CheckRewardedAds() {
     return;
   }
   BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get();
-  _adButton->interactable = ads != nullptr && ads->RewardedAdsIsReady();
+  look_.Apply(*_adButton, ads != nullptr && ads->RewardedAdsIsReady(), disabledSprite);
 }

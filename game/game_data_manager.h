@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/level_data.h"
+#include "game/skin_manager.h"
 
 /// Carries which level to play next across scene loads, with the game's data assets.
 class GameDataManager final : public engine::Component {
@@ -13,9 +14,14 @@ class GameDataManager final : public engine::Component {
 
   std::shared_ptr<LevelData> levelData;
   std::shared_ptr<InGameData> inGameData;
+  /// The dog skins and the worn one, shared with every dog's SkinManager.
+  std::shared_ptr<SkinData> skinData;
   /// Zero-based index of the level the next game scene plays.
   int currentLevel = 0;
 
   void Awake() override;
   void Start() override;
+
+ private:
+  void WearSavedSkin(int savedSkin);
 };

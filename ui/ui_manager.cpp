@@ -20,6 +20,7 @@
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
 #include "sdk/analytics/game_analytics.h"
+#include "ui/coin_move.h"
 #include "ui/total_star.h"
 
 namespace {
@@ -100,7 +101,8 @@ DG_REGISTER_COMPONENT(UIManager, "UIManager") {
       .Field("totalStar", &UIManager::totalStar)
       .Field("starPoint", &UIManager::starPoint)
       .Field("endPoint", &UIManager::endPoint)
-      .Field("coinPrefab", &UIManager::coinPrefab);
+      .Field("coinPrefab", &UIManager::coinPrefab)
+      .Field("allComplete", &UIManager::allComplete);
 }
 
 DG_REGISTER_UI_METHOD(UIManager, NextLevel);
@@ -199,14 +201,34 @@ engine::Routine UIManager::WinSequence() {
   SetShown(complete, true);
   SetShown(crossPromo, true);
   co_await engine::WaitForSeconds{kResultPageDelay};
+  // Play wraps to the first level after the last; the page says so first.
+  SetShown(allComplete, LastLevelWon());
   SetShown(winPanel, true);
   if (gameController) {
     gameController->SaveData();
   }
+  ShowStarTotal();
   ShowInterstitial();
   SendProgression(sdk::ProgressionStatus::Complete, levelIndex);
   co_await engine::WaitForSeconds{kCollectDelay};
-  SetShown(normalCollect, true);
+  // Below three stars there are no coins to decline: NEXT is the page's only way on.
+  SetShown(normalCollect, gameController && gameController->_star == kFullStars);
+}
+
+void UIManager::ShowStarTotal() {
+  // The stars just saved count at once, not after the next recount (the page would show
+  // the total without them, or the scene's placeholder below three stars).
+  if (SaveManager* save = SaveManager::instance.Get()) {
+    save->calStarNum();
+  }
+  if (totalStar) {
+    totalStar->showNum();
+  }
+}
+
+bool UIManager::LastLevelWon() const {
+  return gameController && gameController->maxLevel > 0 &&
+         gameController->levelIndex == gameController->maxLevel - 1;
 }
 
 void UIManager::OnUpdateUI() {
@@ -319,4 +341,23 @@ void UIManager::SkipLevel() {
     }
     self->NextLevel();
   });
+}
+
+void UIManager::CoinMove() {
+  if (!coinPrefab || !starPoint || !endPoint) {
+    engine::LogError("UIManager: the coin flight needs a coin, a start point and an end point");
+    return;
+  }
+  LaunchCoin(*coinPrefab, starPoint->transform(), endPoint->transform());
+}
+
+void UIManager::RepeatCoinMove() {
+  StartCoroutine(CoinFlight());
+}
+
+engine::Routine UIManager::CoinFlight() {
+  for (int i = 0; i < kFlightCoins; ++i) {
+    CoinMove();
+    co_await engine::WaitForSeconds{kCoinInterval};
+  }
 }

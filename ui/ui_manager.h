@@ -16,6 +16,10 @@ class TotalStar;
 /// and the navigation actions the scene's buttons call. One per game scene.
 class UIManager final : public LevelHud {
  public:
+  /// Coins in one coin flight, and the seconds between their starts.
+  static constexpr int kFlightCoins = 8;
+  static constexpr float kCoinInterval = 0.03f;
+
   /// The live HUD of the loaded game scene.
   static inline engine::Ref<UIManager> Instance;
 
@@ -68,6 +72,8 @@ class UIManager final : public LevelHud {
   engine::Ref<engine::GameObject> endPoint;
   /// The coin the coin flight copies.
   engine::Ref<engine::GameObject> coinPrefab;
+  /// The win page's note that every level is complete, shown when the last level is won.
+  engine::Ref<engine::GameObject> allComplete;
 
   /// Shows and starts the level clock (play started).
   void ActiveClock() override;
@@ -89,6 +95,10 @@ class UIManager final : public LevelHud {
   void Home();
   /// Asks for the skip-level video; its reward stores one star and moves on.
   void SkipLevel();
+  /// Flies one coin from around starPoint to endPoint, then removes it.
+  void CoinMove();
+  /// Flies eight coins, kCoinInterval apart.
+  void RepeatCoinMove();
 
   void Awake() override;
   void OnEnable() override;
@@ -103,6 +113,9 @@ class UIManager final : public LevelHud {
   void StartFail();
   engine::Routine FailSequence();
   engine::Routine WinSequence();
+  engine::Routine CoinFlight();
+  bool LastLevelWon() const;
+  void ShowStarTotal();
 
   float timer = 0.0f;
   bool startClock = false;

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <type_traits>
+
 #include "ads/banner.h"
 #include "ads/base_ads_manager.h"
+#include "ads/reward_button_look.h"
 #include "ads/reward_ready.h"
 #include "ads/rewarded_ads_button_self_check.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/testing/headless_engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -106,6 +113,69 @@ TEST_F(RewardButtonsTest, RewardReadyStartsNotClickableAndStaysSoWithoutAManager
   EXPECT_FALSE(button->interactable);
   host.RunFrames(200);
   EXPECT_FALSE(button->interactable);
+}
+
+// A reward button as the scenes build it: a face image with an icon and a label on it.
+struct RewardButtonParts {
+  engine::Image* face;
+  engine::Image* icon;
+  engine::Text* label;
+};
+
+RewardButtonParts DressButton(engine::testing::HeadlessEngine& host, engine::Button& button) {
+  RewardButtonParts parts{&button.gameObject().AddComponent<engine::Image>(), nullptr, nullptr};
+  parts.face->sprite = std::make_shared<engine::Sprite>(nullptr, engine::Rect{});
+  for (const char* name : {"Icon", "Label"}) {
+    engine::GameObject& child = host.engine().CreateGameObject(name);
+    child.transform().SetParent(&button.transform(), false);
+    if (std::string(name) == "Icon") {
+      parts.icon = &child.AddComponent<engine::Image>();
+    } else {
+      parts.label = &child.AddComponent<engine::Text>();
+    }
+  }
+  return parts;
+}
+
+template <typename Checker>
+class RewardButtonLookTest : public RewardButtonsTest {
+ protected:
+  /// Frames until the checker has looked at the ad manager once more.
+  static constexpr int kFramesPerCheck = std::is_same_v<Checker, RewardReady> ? 92 : 122;
+};
+
+using Checkers = ::testing::Types<RewardReady, RewardedAdsButtonSelfCheck>;
+TYPED_TEST_SUITE(RewardButtonLookTest, Checkers);
+
+TYPED_TEST(RewardButtonLookTest, AButtonThatCannotPayLooksDisabledUntilAVideoIsReady) {
+  RewardButtonParts parts = DressButton(this->host, *this->button);
+  const std::shared_ptr<engine::Sprite> face = parts.face->sprite;
+  const auto grey = std::make_shared<engine::Sprite>(nullptr, engine::Rect{});
+  auto& checker = this->button->gameObject().template AddComponent<TypeParam>();
+  checker.disabledSprite = grey;
+
+  this->host.RunFrames(this->kFramesPerCheck);
+  EXPECT_FALSE(this->button->interactable);
+  EXPECT_EQ(parts.face->sprite, grey);
+  EXPECT_EQ(parts.icon->tint(), RewardButtonLook::kDimmed);
+  EXPECT_EQ(parts.label->tint(), RewardButtonLook::kDimmed);
+
+  this->ads->ready = true;
+  this->host.RunFrames(this->kFramesPerCheck);
+  EXPECT_TRUE(this->button->interactable);
+  EXPECT_EQ(parts.face->sprite, face);
+  EXPECT_EQ(parts.icon->tint(), engine::Color::White());
+  EXPECT_EQ(parts.label->tint(), engine::Color::White());
+}
+
+TEST_F(RewardButtonsTest, WithoutAGreyFaceADisabledButtonKeepsItsOwnFaceDimmed) {
+  RewardButtonParts parts = DressButton(host, *button);
+  const std::shared_ptr<engine::Sprite> face = parts.face->sprite;
+  button->gameObject().AddComponent<RewardedAdsButtonSelfCheck>();
+  host.RunFrames(1);
+  EXPECT_FALSE(button->interactable);
+  EXPECT_EQ(parts.face->sprite, face);
+  EXPECT_EQ(parts.icon->tint(), RewardButtonLook::kDimmed);
 }
 
 TEST(BannerTest, StripTakesTheBannerFootprintOfTheScreenWidth) {

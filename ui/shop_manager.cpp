@@ -1,0 +1,142 @@
+#include "ui/shop_manager.h"
+
+#include <fmt/format.h>
+
+#include "ads/base_ads_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/scene/prefab.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/serialization.h"
+#include "engine/ui/ui_event.h"
+#include "save/save_manager.h"
+#include "ui/shop_panel_host.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+constexpr const char* kHomeScene = "Home";
+
+using SlotState = SlotItem::SlotState;
+
+}  // namespace
+
+DG_REGISTER_COMPONENT(ShopManager, "ShopManager") {
+  type.Field("slotItem", &ShopManager::slotItem)
+      .Field("content", &ShopManager::content)
+      .Field("shopItemData", &ShopManager::shopItemData)
+      .Field("coinNumber", &ShopManager::coinNumber)
+      .Field("currentSelect", &ShopManager::currentSelect);
+}
+
+DG_REGISTER_UI_METHOD(ShopManager, Home);
+DG_REGISTER_UI_METHOD(ShopManager, Reward);
+DG_REGISTER_UI_METHOD(ShopManager, Close);
+
+void ShopManager::Awake() {
+  if (instance && instance.Get() != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void ShopManager::OnEnable() {
+  refreshCoin();
+}
+
+void ShopManager::Start() {
+  if (SaveManager* save = SaveManager::instance.Get()) {
+    currentSelect = save->CurrentSkin();
+  }
+  refreshCoin();
+  generateButton();
+}
+
+void ShopManager::refreshCoin() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (coinNumber && save != nullptr) {
+    coinNumber->text = fmt::format("{}", save->Coin());
+  }
+}
+
+void ShopManager::generateButton() {
+  itemList.clear();
+  SaveManager* save = SaveManager::instance.Get();
+  if (!slotItem || !content || !shopItemData || save == nullptr) {
+    engine::LogError(
+        "ShopManager: the slots cannot be built (slot prefab, content, catalogue or "
+        "save data missing)");
+    return;
+  }
+  for (std::size_t i = 0; i < shopItemData->shopItem.size(); ++i) {
+    const int k = static_cast<int>(i);
+    engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
+    SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
+    if (slot == nullptr) {
+      engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
+      return;
+    }
+    itemList.emplace_back(slot);
+    slot->initSet(shopItemData->shopItem[i], k);
+    save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+    slot->setState(save->GetShopItemState(k));
+    if (k == currentSelect) {
+      // Written straight into the list: it reaches the file with the next save.
+      save->ShopItemState()[i] = static_cast<int>(SlotState::USED);
+      slot->setState(static_cast<int>(SlotState::USED));
+    }
+  }
+}
+
+void ShopManager::setToUnuse() {
+  if (currentSelect >= 0 && currentSelect < static_cast<int>(itemList.size())) {
+    if (SlotItem* worn = itemList[static_cast<std::size_t>(currentSelect)].Get()) {
+      worn->setState(static_cast<int>(SlotState::UNUSE));
+    }
+  }
+  if (SaveManager* save = SaveManager::instance.Get()) {
+    save->SetShopItemState(currentSelect, static_cast<int>(SlotState::UNUSE));
+  }
+}
+
+void ShopManager::Home() {
+  engine::Engine::Current().scenes().LoadScene(kHomeScene);
+}
+
+void ShopManager::Reward() {
+  BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get();
+  if (ads == nullptr) {
+    engine::LogError("ShopManager: no ad manager; no coin video");
+    return;
+  }
+  ads->ShowRewardAds(BaseAdsManager::RewardType::Get_Money, [] {
+    SaveManager* save = SaveManager::instance.Get();
+    if (save == nullptr) {
+      return;
+    }
+    save->SetCoin(save->Coin() + kRewardCoins);
+    CoinsChanged();
+  });
+}
+
+void ShopManager::Close() {
+  engine::Transform* parent = transform().parent();
+  if (parent != nullptr && parent->gameObject().GetComponent<ShopPanelHost>() != nullptr) {
+    parent->gameObject().SetActive(false);
+    return;
+  }
+  gameObject().SetActive(false);
+}
+
+void ShopManager::CoinsChanged() {
+  if (ShopManager* shop = instance.Get()) {
+    shop->refreshCoin();
+  }
+  if (UIManager* hud = UIManager::Instance.Get()) {
+    hud->UpdataCoinUI();
+  }
+  // The home screen's coin text (HomeManager::updateCoin) is refreshed here too.
+}

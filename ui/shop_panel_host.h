@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/scene/prefab.h"
+
+/// Places a panel prefab (the shop) as the child of its own object the first time the
+/// object becomes active, so one panel file serves every scene that has a host. Showing and
+/// hiding the host shows and hides the panel.
+class ShopPanelHost final : public engine::Component {
+ public:
+  /// The panel to place.
+  std::shared_ptr<engine::Prefab> prefab;
+
+  /// The placed panel's root, or null before the first activation.
+  engine::GameObject* panel() const { return panel_.Get(); }
+
+  void Awake() override;
+
+ private:
+  engine::Ref<engine::GameObject> panel_;
+};

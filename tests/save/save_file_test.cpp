@@ -62,8 +62,9 @@ TEST(SaveFileTest, DecodeRefusesWhatIsNotAContainer) {
   const std::vector<std::uint8_t> good = SaveFile::Encode(UserData{}.ToJson());
   auto truncated = good;
   truncated.resize(good.size() - 10);
-  auto noEnd = good;
-  noEnd.back() = 0x00;
+  // Built rather than edited in place: -O3 cannot prove a copy non-empty and warns on back().
+  std::vector<std::uint8_t> noEnd(good.begin(), good.end() - 1);
+  noEnd.push_back(0x00);
   auto badHeader = good;
   badHeader[9] = 0x02;
   auto longer = good;

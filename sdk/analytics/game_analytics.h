@@ -8,6 +8,8 @@
 
 namespace sdk {
 
+class MediationSdk;
+
 enum class ProgressionStatus { Start, Complete, Fail };
 enum class AdAction { Show, Clicked, FailedShow, RewardReceived };
 enum class AdType { Interstitial, RewardedVideo, Banner, AppOpen };
@@ -21,6 +23,9 @@ class GameAnalytics {
  public:
   static constexpr const char* kEventsFile = "analytics_events.tsv";
   static constexpr const char* kRemoteConfigFile = "remote_config.json";
+  /// Impression-level ad revenue: a header row, then seq, network, format, ad unit,
+  /// placement, revenue in US dollars.
+  static constexpr const char* kImpressionsFile = "ad_impressions.tsv";
 
   /// Opens the service on a data folder; safe to call again (later calls re-read the
   /// remote configuration).
@@ -29,6 +34,12 @@ class GameAnalytics {
   static void NewProgressionEvent(ProgressionStatus status, std::string_view progression);
   static void NewAdEvent(AdAction action, AdType type, std::string_view network,
                          std::string_view placement);
+  /// One paid ad impression. Callable from any thread.
+  static void NewAdImpression(std::string_view network, std::string_view format,
+                              std::string_view adUnit, std::string_view placement, double revenue);
+  /// Records the revenue of every impression the mediation SDK reports, of every format.
+  /// Subscribing the same SDK again changes nothing.
+  static void SubscribeImpressionRevenue(MediationSdk& mediation);
   /// The remote value of key as text, or defaultValue when there is none.
   static std::string GetRemoteConfigsValueAsString(std::string_view key,
                                                    std::string_view defaultValue);
@@ -40,6 +51,7 @@ class GameAnalytics {
   static const char* ToText(AdType type);
 
  private:
+  static void AppendRow(const char* fileName, const char* header, const std::string& rowTail);
   static void Append(std::string_view category, std::string_view status, std::string_view type,
                      std::string_view network, std::string_view name);
 };

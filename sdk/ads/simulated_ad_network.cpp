@@ -183,7 +183,7 @@ AdInfo SimulatedAdNetwork::InfoFor(const std::string& unit, Format format, bool 
 }
 
 SimulatedAdNetwork::Unit& SimulatedAdNetwork::UnitOf(const std::string& adUnitId, Format format) {
-  Unit& unit = units_[adUnitId];
+  Unit& unit = units_[{format, adUnitId}];
   unit.format = format;
   return unit;
 }
@@ -199,8 +199,8 @@ bool SimulatedAdNetwork::Roll(double chance) {
 }
 
 bool SimulatedAdNetwork::IsReady(const std::string& adUnitId, Format format) const {
-  const auto it = units_.find(adUnitId);
-  return it != units_.end() && it->second.format == format && it->second.loaded;
+  const auto it = units_.find({format, adUnitId});
+  return it != units_.end() && it->second.loaded;
 }
 
 void SimulatedAdNetwork::Load(const std::string& adUnitId, Format format) {
@@ -258,7 +258,7 @@ void SimulatedAdNetwork::Show(const std::string& adUnitId, Format format) {
     fail("ad not ready");
     return;
   }
-  units_[adUnitId].loaded = false;
+  UnitOf(adUnitId, format).loaded = false;
   if (Roll(SettingsOf(format).displayFailRate)) {
     fail("the ad could not be displayed");
     return;
@@ -423,7 +423,8 @@ void SimulatedAdNetwork::LoadBanner(const std::string& adUnitId) {
 }
 
 void SimulatedAdNetwork::RefreshBanners() {
-  for (auto& [id, unit] : units_) {
+  for (auto& [key, unit] : units_) {
+    const std::string& id = key.second;
     if (unit.format != Format::Banner || !unit.loaded || !unit.shown || unit.loading ||
         now_ < unit.nextRefresh) {
       continue;
@@ -471,7 +472,7 @@ void SimulatedAdNetwork::UpdateBannerView() {
 }
 
 bool SimulatedAdNetwork::IsBannerVisible() const {
-  const auto it = units_.find(bannerUnit_);
+  const auto it = units_.find({Format::Banner, bannerUnit_});
   return it != units_.end() && it->second.created && it->second.loaded && it->second.shown;
 }
 

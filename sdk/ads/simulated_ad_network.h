@@ -138,7 +138,8 @@ class SimulatedAdNetwork final : public MediationSdk,
   bool initialized_ = false;
   double now_ = 0.0;
   long long order_ = 0;
-  std::map<std::string, Unit> units_;
+  // Keyed by format too: a build without ids gives every format the same (empty) id.
+  std::map<std::pair<Format, std::string>, Unit> units_;
   std::vector<Scheduled> scheduled_;
   std::unique_ptr<Showing> showing_;
   std::string bannerUnit_;

@@ -21,19 +21,20 @@ void FPS::Start() {
 }
 
 void FPS::Update() {
-  frames += 1.0f;
   const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
   const float d = now - lastSample;
-  lastSample = now;
-  timeRemaining -= d;
+  // The first frame shares its instant with Start: it has no rate and is not counted.
   if (d > 0.0f) {
-    accumulated += 1.0f / d;  // a frame of no measurable time adds no rate
-  }
-  if (timeRemaining <= 0.0f) {
-    fps = frames > 0.0f ? accumulated / frames : fps;
-    accumulated = 0.0f;
-    frames = 0.0f;
-    timeRemaining = updateInterval;
+    frames += 1.0f;
+    lastSample = now;
+    timeRemaining -= d;
+    accumulated += 1.0f / d;
+    if (timeRemaining <= 0.0f) {
+      fps = accumulated / frames;
+      accumulated = 0.0f;
+      frames = 0.0f;
+      timeRemaining = updateInterval;
+    }
   }
   if (fpsText) {
     fpsText->text = fmt::format("FPS:{:.2f}", fps);

@@ -452,7 +452,9 @@ engine::Routine MAXAdsManager::CheckInternetConnection(std::function<void(bool)>
   const std::string address = Setting("net.internetCheckUrl");
   constexpr float kTimeoutSeconds = 5.0f;
   auto probe = engine::HttpProbe::Head(address, kTimeoutSeconds);
-  co_await engine::WaitUntil{[probe] { return probe->done(); }};
+  while (!probe->done()) {
+    co_await engine::NextFrame{};
+  }
   const engine::HttpProbe::Result answer = probe->result();
   if (result) {
     result(!answer.networkError && !answer.protocolError && answer.responseCode == 200);

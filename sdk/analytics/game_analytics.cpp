@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/storage/build_settings.h"
 #include "sdk/ads/mediation_sdk.h"
 
 namespace sdk {
@@ -67,6 +68,12 @@ std::map<std::string, std::string, std::less<>> ReadRemoteConfig(
 void GameAnalytics::Initialize(const std::filesystem::path& dataFolder) {
   ServiceState& s = State();
   auto remote = ReadRemoteConfig(dataFolder / kRemoteConfigFile);
+  // The back end knows a game by these; the stand-in only checks that the build has them.
+  const engine::BuildSettings& build = engine::BuildSettings::Current();
+  if (!build.Find("analytics.gameKey") || !build.Find("analytics.secretKey")) {
+    engine::LogWarning(
+        "analytics: the build sets no game key or secret key (\"analytics\" section)");
+  }
   std::lock_guard lock(s.mutex);
   s.folder = dataFolder;
   s.remote = std::move(remote);

@@ -18,7 +18,8 @@ enum class AdType { Interstitial, RewardedVideo, Banner, AppOpen };
 /// table "analytics_events.tsv" in the persistent data folder (a header row, then
 /// seq, category, status, type, network, name). Remote configuration values are text,
 /// read from "remote_config.json" there when the service initialises; an absent file
-/// means every query gets its default.
+/// means every query gets its default. The build's "analytics.gameKey" and
+/// "analytics.secretKey" name the game to the back end; they are never written or logged.
 class GameAnalytics {
  public:
   static constexpr const char* kEventsFile = "analytics_events.tsv";

@@ -1,6 +1,9 @@
 #include "ads/max_ads_manager.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -322,6 +325,83 @@ TEST_F(MaxAdsManagerTest, DisplayFailureLoadsAgainAtOnce) {
   host.RunFrames(1);
   EXPECT_EQ(fake->Count("load interstitial"), 2);
   EXPECT_TRUE(log.Contains("播放插页广告失败AdDisplayFailed"));
+}
+
+// A loopback HTTP server that answers 200 for "/ok" and 404 for anything else.
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    ::listen(listener_, 8);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~LoopbackServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int client = ::accept(listener_, nullptr, nullptr);
+      if (client < 0) {
+        return;
+      }
+      char request[1024] = {};
+      const ssize_t got = ::recv(client, request, sizeof(request) - 1, 0);
+      const bool ok = got > 0 && std::string(request).find(" /ok ") != std::string::npos;
+      const std::string reply = ok ? "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                   : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      ::send(client, reply.data(), reply.size(), 0);
+      ::close(client);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(MaxAdsManagerTest, InternetCheckIsTrueOnlyForA200Answer) {
+  LoopbackServer server;
+  int closedPort = 0;
+  {
+    LoopbackServer gone;  // its port is free again once it is gone
+    closedPort = gone.port();
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::pair<std::string, bool> cases[] = {
+      {base + "/ok", true},
+      {base + "/missing", false},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/ok", false},
+      {"", false},
+      {"ftp://127.0.0.1/ok", false},
+  };
+  MAXAdsManager& m = StartManager();
+  for (const auto& [address, expected] : cases) {
+    engine::BuildSettings::Current().Set("net.internetCheckUrl", address);
+    int answers = 0;
+    bool answer = !expected;
+    m.StartCoroutine(m.CheckInternetConnection([&](bool ok) {
+      ++answers;
+      answer = ok;
+    }));
+    for (int i = 0; i < 600 && answers == 0; ++i) {
+      host.RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(answers, 1) << address;
+    EXPECT_EQ(answer, expected) << address;
+  }
 }
 
 // The real simulated network: its events come from its worker thread.

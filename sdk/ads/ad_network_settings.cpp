@@ -13,35 +13,54 @@ namespace {
 
 using nlohmann::json;
 
-// A value of the wrong kind is refused rather than read as something else.
-void ReadNumber(const json& doc, const char* key, double& out, double min, double max) {
+constexpr double kLongest = 600.0;
+
+// A value of the wrong kind or out of range is refused rather than read as something else.
+bool ReadNumber(const json& doc, const char* key, double& out, double min, double max,
+                std::string& error) {
   const auto it = doc.find(key);
   if (it == doc.end()) {
-    return;
+    return true;
   }
   if (!it->is_number()) {
-    throw std::runtime_error(std::string("\"") + key + "\" is not a number");
+    error = std::string("\"") + key + "\" is not a number";
+    return false;
   }
   const double value = it->get<double>();
   if (value < min || value > max) {
-    throw std::runtime_error(std::string("\"") + key + "\" is out of range");
+    error = std::string("\"") + key + "\" is out of range";
+    return false;
   }
   out = value;
+  return true;
 }
 
-void ReadFormat(const json& doc, const char* key, AdFormatSettings& out) {
+bool ReadFormat(const json& doc, const char* key, AdFormatSettings& out, std::string& error) {
   const auto it = doc.find(key);
   if (it == doc.end()) {
-    return;
+    return true;
   }
   if (!it->is_object()) {
-    throw std::runtime_error(std::string("\"") + key + "\" is not an object");
+    error = std::string("\"") + key + "\" is not an object";
+    return false;
   }
-  constexpr double kLongestLatency = 600.0;
-  ReadNumber(*it, "fillRate", out.fillRate, 0.0, 1.0);
-  ReadNumber(*it, "loadLatency", out.loadLatency, 0.0, kLongestLatency);
-  ReadNumber(*it, "displayFailRate", out.displayFailRate, 0.0, 1.0);
-  ReadNumber(*it, "revenue", out.revenue, 0.0, 1000.0);
+  return ReadNumber(*it, "fillRate", out.fillRate, 0.0, 1.0, error) &&
+         ReadNumber(*it, "loadLatency", out.loadLatency, 0.0, kLongest, error) &&
+         ReadNumber(*it, "displayFailRate", out.displayFailRate, 0.0, 1.0, error) &&
+         ReadNumber(*it, "revenue", out.revenue, 0.0, 1000.0, error);
+}
+
+bool ReadFlag(const json& doc, const char* key, bool& out, std::string& error) {
+  const auto it = doc.find(key);
+  if (it == doc.end()) {
+    return true;
+  }
+  if (!it->is_boolean()) {
+    error = std::string("\"") + key + "\" is not true or false";
+    return false;
+  }
+  out = it->get<bool>();
+  return true;
 }
 
 }  // namespace
@@ -70,31 +89,24 @@ bool AdNetworkSettings::Parse(std::string_view text, std::string& error) {
     return false;
   }
   AdNetworkSettings next = *this;
-  try {
-    double seedValue = next.seed;
-    ReadNumber(doc, "seed", seedValue, 0.0, 4294967295.0);
-    next.seed = static_cast<std::uint32_t>(seedValue);
-    constexpr double kLongest = 600.0;
-    ReadNumber(doc, "initLatency", next.initLatency, 0.0, kLongest);
-    if (const auto it = doc.find("initialises"); it != doc.end()) {
-      if (!it->is_boolean()) {
-        throw std::runtime_error("\"initialises\" is not true or false");
-      }
-      next.initialises = it->get<bool>();
-    }
-    ReadFormat(doc, "interstitial", next.interstitial);
-    ReadFormat(doc, "rewarded", next.rewarded);
-    ReadFormat(doc, "appOpen", next.appOpen);
-    ReadFormat(doc, "banner", next.banner);
-    ReadNumber(doc, "interstitialSeconds", next.interstitialSeconds, 0.0, kLongest);
-    ReadNumber(doc, "appOpenSeconds", next.appOpenSeconds, 0.0, kLongest);
-    ReadNumber(doc, "rewardedSeconds", next.rewardedSeconds, 0.0, kLongest);
-    ReadNumber(doc, "bannerRefreshSeconds", next.bannerRefreshSeconds, 1.0, 3600.0);
-    ReadNumber(doc, "bannerRetrySeconds", next.bannerRetrySeconds, 1.0, 3600.0);
-  } catch (const std::runtime_error& e) {
-    error = e.what();
+  double seed = next.seed;
+  const bool ok =
+      ReadNumber(doc, "seed", seed, 0.0, 4294967295.0, error) &&
+      ReadNumber(doc, "initLatency", next.initLatency, 0.0, kLongest, error) &&
+      ReadFlag(doc, "initialises", next.initialises, error) &&
+      ReadFormat(doc, "interstitial", next.interstitial, error) &&
+      ReadFormat(doc, "rewarded", next.rewarded, error) &&
+      ReadFormat(doc, "appOpen", next.appOpen, error) &&
+      ReadFormat(doc, "banner", next.banner, error) &&
+      ReadNumber(doc, "interstitialSeconds", next.interstitialSeconds, 0.0, kLongest, error) &&
+      ReadNumber(doc, "appOpenSeconds", next.appOpenSeconds, 0.0, kLongest, error) &&
+      ReadNumber(doc, "rewardedSeconds", next.rewardedSeconds, 0.0, kLongest, error) &&
+      ReadNumber(doc, "bannerRefreshSeconds", next.bannerRefreshSeconds, 1.0, 3600.0, error) &&
+      ReadNumber(doc, "bannerRetrySeconds", next.bannerRetrySeconds, 1.0, 3600.0, error);
+  if (!ok) {
     return false;
   }
+  next.seed = static_cast<std::uint32_t>(seed);
   *this = next;
   return true;
 }

@@ -18,6 +18,8 @@ struct AppOptions {
   bool baseline = false;
   std::string scene;
   std::string screenshot;
+  /// Ad network shortcut ("fill", "nofill", "flaky"); empty: ad_network.json or defaults.
+  std::string ads;
   bool windowed = false;
   bool fullscreen = false;
 };

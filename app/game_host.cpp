@@ -25,6 +25,9 @@
 #include "engine/tasks/task_system.h"
 #include "engine/ui/ui_system.h"
 #include "game/level_autoplay.h"
+#include "sdk/ads/ad_network_settings.h"
+#include "sdk/ads/mediation_sdk.h"
+#include "sdk/ads/simulated_ad_network.h"
 
 namespace app {
 namespace {
@@ -79,6 +82,18 @@ bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+/// The simulated ad network of this run: the data folder's settings, the command line's
+/// shortcut over them; without a player, full-screen ads close themselves.
+void InstallAdNetwork(const AppOptions& options, bool headless) {
+  sdk::AdNetworkSettings settings =
+      sdk::AdNetworkSettings::Load(engine::DataFolder::Path() / sdk::AdNetworkSettings::kFileName);
+  if (!options.ads.empty()) {
+    settings.ApplyPreset(options.ads);
+  }
+  settings.autoClose = headless;
+  sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>(settings));
 }
 
 /// Plays every level with its reference stroke and prints one line per level; 0 when all
@@ -153,6 +168,7 @@ int Run(const AppOptions& options, bool headless) {
     return 1;
   }
   AddSystems(engine, headless);
+  InstallAdNetwork(options, headless);
   if (!LoadFirstScene(engine, options)) {
     return 1;
   }

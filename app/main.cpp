@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
                "With --autoplay: tap the level's losing baseline instead of its solution");
   cli.add_option("--scene", options.scene, "Start in this scene of the build list");
   cli.add_option("--screenshot", options.screenshot, "Save the last frame as PNG (with --frames)");
+  cli.add_option("--ads", options.ads,
+                 "Simulated ad network: fill (every ad loads), nofill (none does) or flaky")
+      ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
   auto* windowed = cli.add_flag("--windowed", options.windowed, "Start in a window");
   cli.add_flag("--fullscreen", options.fullscreen, "Start full screen")->excludes(windowed);
   CLI11_PARSE(cli, argc, argv);

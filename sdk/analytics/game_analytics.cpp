@@ -2,15 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <fstream>
+#include <set>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/storage/build_settings.h"
+#include "sdk/ads/mediation_sdk.h"
 
 namespace sdk {
 namespace {
 
 constexpr const char* kHeader = "seq\tcategory\tstatus\ttype\tnetwork\tname\n";
+constexpr const char* kImpressionsHeader = "seq\tnetwork\tformat\tad_unit\tplacement\trevenue\n";
 
 struct ServiceState {
   std::mutex mutex;
@@ -18,6 +24,8 @@ struct ServiceState {
   std::filesystem::path folder;
   std::map<std::string, std::string, std::less<>> remote;
   long long seq = 0;
+  long long impressionSeq = 0;
+  std::set<const MediationSdk*> subscribed;
 };
 
 ServiceState& State() {
@@ -60,6 +68,12 @@ std::map<std::string, std::string, std::less<>> ReadRemoteConfig(
 void GameAnalytics::Initialize(const std::filesystem::path& dataFolder) {
   ServiceState& s = State();
   auto remote = ReadRemoteConfig(dataFolder / kRemoteConfigFile);
+  // The back end knows a game by these; the stand-in only checks that the build has them.
+  const engine::BuildSettings& build = engine::BuildSettings::Current();
+  if (!build.Find("analytics.gameKey") || !build.Find("analytics.secretKey")) {
+    engine::LogWarning(
+        "analytics: the build sets no game key or secret key (\"analytics\" section)");
+  }
   std::lock_guard lock(s.mutex);
   s.folder = dataFolder;
   s.remote = std::move(remote);
@@ -78,6 +92,8 @@ void GameAnalytics::Reset() {
   s.folder.clear();
   s.remote.clear();
   s.seq = 0;
+  s.impressionSeq = 0;
+  s.subscribed.clear();
 }
 
 void GameAnalytics::NewProgressionEvent(ProgressionStatus status, std::string_view progression) {
@@ -99,13 +115,45 @@ std::string GameAnalytics::GetRemoteConfigsValueAsString(std::string_view key,
 
 void GameAnalytics::Append(std::string_view category, std::string_view status,
                            std::string_view type, std::string_view network, std::string_view name) {
+  AppendRow(kEventsFile, kHeader,
+            fmt::format("\t{}\t{}\t{}\t{}\t{}\n", Clean(category), Clean(status), Clean(type),
+                        Clean(network), Clean(name)));
+}
+
+void GameAnalytics::NewAdImpression(std::string_view network, std::string_view format,
+                                    std::string_view adUnit, std::string_view placement,
+                                    double revenue) {
+  AppendRow(kImpressionsFile, kImpressionsHeader,
+            fmt::format("\t{}\t{}\t{}\t{}\t{:.6f}\n", Clean(network), Clean(format), Clean(adUnit),
+                        Clean(placement), revenue));
+}
+
+void GameAnalytics::SubscribeImpressionRevenue(MediationSdk& mediation) {
+  {
+    ServiceState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.subscribed.insert(&mediation).second) {
+      return;
+    }
+  }
+  for (AdFormatEvents* format :
+       {&mediation.Interstitial, &mediation.Rewarded, &mediation.AppOpen, &mediation.Banner}) {
+    format->OnAdRevenuePaidEvent.Add([](const std::string& unit, const AdInfo& info) {
+      NewAdImpression(info.networkName, info.adFormat, unit, info.placement, info.revenue);
+    });
+  }
+}
+
+// rowTail starts with the tab after the sequence number.
+void GameAnalytics::AppendRow(const char* fileName, const char* header,
+                              const std::string& rowTail) {
   ServiceState& s = State();
   std::lock_guard lock(s.mutex);
   if (!s.initialized) {
-    engine::LogWarning("analytics: event '{}' sent before the service was initialised", name);
+    engine::LogWarning("analytics: a row for {} came before the service was initialised", fileName);
     return;
   }
-  const std::filesystem::path file = s.folder / kEventsFile;
+  const std::filesystem::path file = s.folder / fileName;
   std::error_code ec;
   const bool fresh = !std::filesystem::exists(file, ec);
   std::ofstream out(file, std::ios::app);
@@ -114,10 +162,10 @@ void GameAnalytics::Append(std::string_view category, std::string_view status,
     return;
   }
   if (fresh) {
-    out << kHeader;
+    out << header;
   }
-  out << ++s.seq << '\t' << Clean(category) << '\t' << Clean(status) << '\t' << Clean(type) << '\t'
-      << Clean(network) << '\t' << Clean(name) << '\n';
+  long long& seq = fileName == kImpressionsFile ? s.impressionSeq : s.seq;
+  out << ++seq << rowTail;
 }
 
 const char* GameAnalytics::ToText(ProgressionStatus status) {

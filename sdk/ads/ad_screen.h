@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace sdk {
+
+class SimulatedAdNetwork;
+
+/// The page a full-screen ad of the simulated network shows, over everything: an
+/// interstitial or app-open ad with a close button after its countdown, or a rewarded video
+/// of animated art with a countdown to the reward and a close button that ends it early.
+/// It runs on real time, so it plays while the game's time scale is 0.
+class AdScreen final : public engine::Component {
+ public:
+  enum class Kind { Interstitial, Rewarded, AppOpen };
+
+  /// Builds the page under a new root canvas on parent.
+  static AdScreen& Create(engine::GameObject& parent, Kind kind,
+                          std::weak_ptr<SimulatedAdNetwork> network);
+
+  Kind kind() const { return kind_; }
+  /// The close button's object (inactive while the ad cannot be closed).
+  engine::GameObject* closeButton() const;
+
+  void Update() override;
+
+ private:
+  void Build();
+  void Refresh();
+  void Animate(float seconds);
+
+  Kind kind_ = Kind::Interstitial;
+  std::weak_ptr<SimulatedAdNetwork> network_;
+  engine::Ref<engine::GameObject> close_;
+  engine::Ref<engine::Text> countdown_;
+  engine::Ref<engine::Text> status_;
+  engine::Ref<engine::Image> progress_;
+  engine::Ref<engine::Image> dog_;
+  std::vector<engine::Ref<engine::Image>> bees_;
+  float animation_ = 0.0f;
+};
+
+/// The banner strip of the simulated network at the bottom of the screen.
+class BannerView final : public engine::Component {
+ public:
+  /// Builds the strip, hidden, under a new root canvas on parent.
+  static BannerView& Create(engine::GameObject& parent, std::weak_ptr<SimulatedAdNetwork> network);
+
+  /// Shows or hides the strip.
+  void SetVisible(bool visible);
+  bool visible() const;
+  /// Colour behind the creative.
+  void SetBackground(float r, float g, float b, float a);
+
+  void Update() override;
+
+ private:
+  void Build();
+
+  std::weak_ptr<SimulatedAdNetwork> network_;
+  engine::Ref<engine::GameObject> strip_;
+  engine::Ref<engine::Image> background_;
+  engine::Ref<engine::Image> bee_;
+  float animation_ = 0.0f;
+};
+
+}  // namespace sdk

@@ -1,9 +1,11 @@
 #include "internal_sdk/http_helper.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -26,10 +28,48 @@ bool IsSuccess(long status) {
   return status >= 200 && status < 300;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+constexpr mode_t kFileMode = 0644;
+
+// Writes go straight to the descriptor: each chunk is in the system's hands (it survives a
+// crash of the game) once its write returns, with one call per chunk.
+class File {
+ public:
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool Open(const std::string& path, bool append) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+                 kFileMode);
+    return fd_ >= 0;
+  }
+  bool Write(std::span<const std::byte> data) {
+    while (!data.empty()) {
+      const ssize_t n = ::write(fd_, data.data(), data.size());
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        return false;
+      }
+      data = data.subspan(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  /// False when the close reports an earlier write's failure.
+  bool Close() {
+    if (fd_ < 0) {
+      return true;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_ = -1;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Decides from the answer's head where the body goes, then writes it chunk by chunk.
 class FileSink : public engine::HttpBodySink {
@@ -45,10 +85,10 @@ class FileSink : public engine::HttpBodySink {
         failure_ = "the server sent a range that does not start at the local length";
         return false;
       }
-      return Open("ab");
+      return Open(true);
     }
     if (IsSuccess(head.status)) {
-      return Open("wb");  // the whole body: a new file, an overwrite, or a range ignored
+      return Open(false);  // the whole body: a new file, an overwrite, or a range ignored
     }
     if (head.status == kRangeNotSatisfiable && resumeFrom_ && head.contentRange &&
         head.contentRange->total == *resumeFrom_) {
@@ -60,8 +100,7 @@ class FileSink : public engine::HttpBodySink {
   }
 
   bool OnData(std::span<const std::byte> data) override {
-    if (std::fwrite(data.data(), 1, data.size(), file_.get()) != data.size() ||
-        std::fflush(file_.get()) != 0) {
+    if (!file_.Write(data)) {
       failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
@@ -70,10 +109,7 @@ class FileSink : public engine::HttpBodySink {
 
   /// Closes the file; false (with failure set) when the last write failed there.
   bool Close() {
-    if (!file_) {
-      return true;
-    }
-    if (std::fclose(file_.release()) != 0) {
+    if (!file_.Close()) {
       failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
@@ -84,9 +120,8 @@ class FileSink : public engine::HttpBodySink {
   const std::string& failure() const { return failure_; }
 
  private:
-  bool Open(const char* mode) {
-    file_.reset(std::fopen(path_.c_str(), mode));
-    if (!file_) {
+  bool Open(bool append) {
+    if (!file_.Open(path_, append)) {
       failure_ = "cannot open " + path_ + ": " + std::strerror(errno);
       return false;
     }

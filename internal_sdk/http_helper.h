@@ -36,8 +36,10 @@ class DownloadError : public std::runtime_error {
 /// local path must not overlap. Addresses are logged without their query.
 class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
  public:
-  /// Bytes moved per read of a body, for both download forms.
-  static constexpr std::size_t kTransferBuffer = 2048;
+  /// Bytes moved per read of a body, for both download forms. Each piece is written and
+  /// handed to the system as it arrives; 2 KiB pieces made a loopback download half as
+  /// fast as curl.
+  static constexpr std::size_t kTransferBuffer = 131072;
   /// The Android store's app-details page; {host} is the "store.playStoreHost" setting.
   static constexpr std::string_view PlayStoreUrl = "https://{host}/store/apps/details?id={0}";
   /// The iOS store page; {host} is the "store.appStoreHost" setting. Not used on Android.

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +212,41 @@ TEST_F(HttpHelperTest, AStalledServerIsGivenUpAndWhatCameStaysOnDisk) {
   server.ServeStalling("/stall", body, 100);
   EXPECT_FALSE(Download(server.Url("/stall"), path, false));
   EXPECT_EQ(ReadBytes(path), body.substr(0, 100));
+}
+
+TEST_F(HttpHelperTest, FramesRunWhileTheServerHasNotAnsweredYet) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool answer = false;
+  bool watchdogFired = false;
+  server.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return answer; });
+    response.set_content(body, "application/octet-stream");
+  });
+  // Had the request blocked the main thread, the frames below would wait for this.
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return answer; })) {
+      watchdogFired = answer = true;
+      changed.notify_all();
+    }
+  });
+  auto task = engine::Tasks::Spawn(engine::Tasks::Main(),
+                                   http.ResumeDownload(server.Url("/slow"), path, false, {}));
+  host.RunFrames(10);
+  const bool readyBeforeTheAnswer = task.IsReady();
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(watchdogFired) << "the frames waited for the server";
+    answer = true;
+  }
+  changed.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(readyBeforeTheAnswer);
+  EXPECT_TRUE(RunUntil([&] { return task.IsReady(); }));
+  EXPECT_FALSE(task.Failed());
+  EXPECT_EQ(ReadBytes(path), body);
 }
 
 TEST_F(HttpHelperTest, ADeadServerFails) {

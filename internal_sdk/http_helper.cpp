@@ -236,6 +236,7 @@ engine::HttpRequest HttpHelper::MakeRequest(std::string url) const {
   request.url = std::move(url);
   request.timeouts = timeouts();
   request.bufferSize = kTransferBuffer;
+  request.cancel = engine::Tasks::Stopping();
   return request;
 }
 

@@ -32,7 +32,8 @@ class DownloadError : public std::runtime_error {
 /// Every transfer (request, headers and body) runs on the worker pool; the awaiting task
 /// resumes on its own executor, so a main-thread caller never waits inside a frame and its
 /// callback runs on the main thread. Connecting may take 10 s and a transfer that moves
-/// under 1 byte/s for 30 s is given up. Downloads are independent; two downloads to one
+/// under 1 byte/s for 30 s is given up; shutting the task system down ends every transfer
+/// within about a second. Downloads are independent; two downloads to one
 /// local path must not overlap. Addresses are logged without their query.
 class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
  public:

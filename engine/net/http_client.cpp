@@ -59,6 +59,8 @@ struct Transfer {
   HttpResponseHead head;
   bool headDelivered = false;
   bool stoppedBySink = false;
+  const std::atomic<bool>* cancel = nullptr;
+  bool cancelled = false;
 
   bool DeliverHead() {
     headDelivered = true;
@@ -80,6 +82,15 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     transfer.head.contentRange = ParseContentRange(Trim(line.substr(14)));
   }
   return size * count;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.cancel && transfer.cancel->load()) {
+    transfer.cancelled = true;
+    return 1;  // libcurl stops with an aborted-by-callback error
+  }
+  return 0;
 }
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -108,6 +119,7 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   Transfer transfer;
   transfer.curl = curl.get();
   transfer.sink = &sink;
+  transfer.cancel = request.cancel.get();
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string range =
       request.rangeStart ? std::to_string(*request.rangeStart) + "-" : std::string();
@@ -131,6 +143,11 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   if (request.rangeStart) {
     curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
   }
+  if (request.cancel) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  }
 
   const CURLcode code = curl_easy_perform(h);
   // An empty body never reaches OnBody: the sink still hears the head.
@@ -141,6 +158,10 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   result.stoppedBySink = transfer.stoppedBySink;
   if (transfer.stoppedBySink) {
     result.error = "the response was refused";
+    return result;
+  }
+  if (transfer.cancelled) {
+    result.error = "the transfer was cancelled";
     return result;
   }
   if (code != CURLE_OK) {

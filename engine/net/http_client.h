@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +31,9 @@ struct HttpRequest {
   HttpTimeouts timeouts;
   /// Bytes libcurl hands over at a time (it keeps at least 1024).
   std::size_t bufferSize = 2048;
+  /// When set, the transfer ends (within about a second) once the flag turns true: the
+  /// host shutting down does not wait out a stalled server.
+  std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 /// The part of a Content-Range header that matters for resuming: "bytes 10-99/100" gives

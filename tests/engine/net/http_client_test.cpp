@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/testing/loopback_server.h"
@@ -127,6 +131,23 @@ TEST_F(HttpGetTest, AStalledTransferIsGivenUp) {
   const HttpResult result = HttpGet(request, sink);
   EXPECT_FALSE(result.completed);
   EXPECT_TRUE(sink.body.empty());
+}
+
+TEST_F(HttpGetTest, ACancelledTransferEndsWithoutWaitingForTheStallLimit) {
+  server.ServeStalling("/stall", std::string(10000, 's'), 100);
+  HttpRequest request = Get(server.Url("/stall"));
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  request.cancel = cancel;
+  std::thread canceller([this, cancel] {
+    while (server.requests().empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cancel->store(true);
+  });
+  const HttpResult result = HttpGet(request, sink);
+  canceller.join();
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.error, "the transfer was cancelled");
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ void DownloadToFile(const engine::HttpRequest& base, const std::string& localPat
   }
 }
 
-std::string Trimmed(std::string_view text) {
+std::string TrimmedLowerCase(std::string_view text) {
   const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
   const auto first = std::find_if(text.begin(), text.end(), notSpace);
   const auto last = std::find_if(text.rbegin(), text.rend(), notSpace).base();
@@ -208,6 +208,17 @@ std::string Substitute(std::string_view pattern, std::string_view name, std::str
     out.replace(at, name.size(), value);
   }
   return out;
+}
+
+// Only these two reach the decoder: an error page or anything else is refused up front.
+bool IsPngOrJpeg(const std::vector<std::uint8_t>& bytes) {
+  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+  const auto startsWith = [&bytes](const auto& signature) {
+    return bytes.size() >= std::size(signature) &&
+           std::equal(std::begin(signature), std::end(signature), bytes.begin());
+  };
+  return startsWith(kPng) || startsWith(kJpeg);
 }
 
 // Percent-encodes everything but the unreserved characters.
@@ -281,6 +292,10 @@ void HttpHelper::LoadImage(std::string url, std::pair<std::int32_t, std::int32_t
       engine::LogError("image {} not loaded", engine::RedactUrl(url));
       co_return;
     }
+    if (!IsPngOrJpeg(bytes)) {
+      engine::LogError("image {} not loaded: not a PNG or JPEG", engine::RedactUrl(url));
+      co_return;
+    }
     std::string error;
     std::shared_ptr<engine::Texture> texture = co_await engine::Tasks::RunOnWorker(
         [&bytes, &error] { return engine::Texture::LoadFromMemory(bytes, error); });
@@ -304,7 +319,7 @@ engine::Tasks::Awaitable<bool> HttpHelper::CheckFile(std::string hash, std::stri
   if (!recorded) {
     co_return false;
   }
-  co_return Trimmed(*recorded) == Trimmed(hash);
+  co_return TrimmedLowerCase(*recorded) == TrimmedLowerCase(hash);
 }
 
 bool HttpHelper::IsPackageId(std::string_view apkId) {

@@ -65,9 +65,9 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   engine::Tasks::Awaitable<bool> ResumeDownload(std::string url, std::vector<std::uint8_t>& ms,
                                                 std::function<void()> callback);
   /// Fire and forget: downloads url, decodes it (PNG or JPEG; the texture takes the image's
-  /// own size, size is the caller's hint) and passes a sprite covering the whole texture,
-  /// pivot at its bottom left, to callbacks on the main thread. Any failure is logged as an
-  /// error and callbacks is not called.
+  /// own size, size is the caller's hint; other formats are refused) and passes a sprite covering
+  /// the whole texture, pivot at its bottom left, to callbacks on the main thread. Any failure is
+  /// logged as an error and callbacks is not called.
   void LoadImage(std::string url, std::pair<std::int32_t, std::int32_t> size,
                  std::function<void(std::shared_ptr<engine::Sprite>)> callbacks);
   /// True when the hash recorded in localPath + ".mate" (UTF-16 text) equals hash, both

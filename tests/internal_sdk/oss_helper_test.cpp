@@ -15,6 +15,19 @@ using testing::TaskFixture;
 
 class OssHelperTest : public TaskFixture {
  protected:
+  // Whether the fetch yielded data. (Spawning the optional byte array itself trips a false
+  // uninitialised-use warning of GCC 12 at -O3 inside the library's handler.)
+  bool YieldsData(const std::string& path, bool overwrite) {
+    auto probe = [](OssHelper& oss, std::string path,
+                    bool overwrite) -> engine::Tasks::Awaitable<bool> {
+      const auto data = co_await oss.GetOssObject(std::move(path), overwrite);
+      co_return data.has_value();
+    };
+    auto task = Await(probe(oss, path, overwrite));
+    EXPECT_FALSE(task.Failed());
+    return !task.Failed() && task.Get();
+  }
+
   OssHelper& oss = OssHelper::Instance();
 };
 
@@ -23,9 +36,7 @@ TEST_F(OssHelperTest, YieldsNoDataWhateverTheLocalFile) {
   for (const bool overwrite : {false, true}) {
     for (const std::string& path : {Path("object.bin"), Path("absent.bin")}) {
       engine::testing::LogCapture log;
-      auto task = Await(oss.GetOssObject(path, overwrite));
-      ASSERT_FALSE(task.Failed());
-      EXPECT_FALSE(task.Get().has_value()) << path;
+      EXPECT_FALSE(YieldsData(path, overwrite)) << path;
       EXPECT_TRUE(log.lines().empty()) << path;
     }
   }
@@ -34,9 +45,7 @@ TEST_F(OssHelperTest, YieldsNoDataWhateverTheLocalFile) {
 TEST_F(OssHelperTest, UnreadableFileDetailsAreLoggedAndStillYieldNoData) {
   engine::testing::LogCapture log;
   std::filesystem::create_directories(Path("a-folder"));
-  auto task = Await(oss.GetOssObject(Path("a-folder"), false));
-  ASSERT_FALSE(task.Failed());
-  EXPECT_FALSE(task.Get().has_value());
+  EXPECT_FALSE(YieldsData(Path("a-folder"), false));
   EXPECT_TRUE(log.ContainsError("Get object failed. "));
 }
 

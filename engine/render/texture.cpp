@@ -65,7 +65,20 @@ Texture::~Texture() {
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& path,
                                                std::string& error) {
-  SDL_Surface* loaded = IMG_Load(path.string().c_str());
+  return FromSurface(IMG_Load(path.string().c_str()), error);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> bytes,
+                                                 std::string& error) {
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (stream == nullptr) {
+    error = std::string("cannot read the image: ") + SDL_GetError();
+    return nullptr;
+  }
+  return FromSurface(IMG_Load_RW(stream, 1), error);
+}
+
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* loaded, std::string& error) {
   if (loaded == nullptr) {
     error = std::string("cannot read the image: ") + IMG_GetError();
     return nullptr;

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/scene/asset_database.h"
 
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -28,6 +30,10 @@ class Texture : public Asset {
   /// Loads a PNG (or any format the image library reads); nullptr with error when it cannot.
   static std::shared_ptr<Texture> LoadFromFile(const std::filesystem::path& path,
                                                std::string& error);
+  /// Decodes a PNG or JPEG (or any format the image library reads) held in memory; nullptr
+  /// with error when the bytes are not an image. Safe to call from a worker thread.
+  static std::shared_ptr<Texture> LoadFromMemory(std::span<const std::uint8_t> bytes,
+                                                 std::string& error);
 
   /// Size in texels.
   int width() const { return width_; }
@@ -41,6 +47,10 @@ class Texture : public Asset {
  protected:
   /// For textures whose pixels live on the device (render targets, streams).
   Texture(int width, int height);
+
+  /// Converts and frees a decoded surface; nullptr (loaded was nullptr) reports the decoder's
+  /// error.
+  static std::shared_ptr<Texture> FromSurface(SDL_Surface* loaded, std::string& error);
 
   /// The device texture, created or refreshed as needed; nullptr when the device refuses.
   virtual SDL_Texture* Acquire(RenderDevice& device) const;

@@ -10,6 +10,7 @@ TaskSystem::TaskSystem(int workers)
     : keepPolling_(main_.get_executor()), workers_(static_cast<std::size_t>(workers)) {}
 
 TaskSystem::~TaskSystem() {
+  stopping_->store(true);
   // Queued worker jobs are dropped, running ones finish; then nothing can reach main_.
   workers_.stop();
   workers_.join();

@@ -4,6 +4,9 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <atomic>
+#include <memory>
+
 #include "engine/core/engine_system.h"
 
 namespace engine {
@@ -31,7 +34,12 @@ class TaskSystem : public EngineSystem {
   /// Runs every main-thread handler that is ready, without waiting for more.
   void OnUpdate() override;
 
+  /// Becomes true when the system starts shutting down, before it waits for the running
+  /// worker jobs: long jobs (network transfers) watch it to end early.
+  std::shared_ptr<const std::atomic<bool>> stopping() const { return stopping_; }
+
  private:
+  std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
   // Declared first so it outlives the pool: tearing down a coroutine parked on a worker
   // still posts its unwinding to the main executor.
   asio::io_context main_;

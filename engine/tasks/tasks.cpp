@@ -41,6 +41,10 @@ Tasks::Executor Tasks::Workers() {
   return System().workerExecutor();
 }
 
+std::shared_ptr<const std::atomic<bool>> Tasks::Stopping() {
+  return System().stopping();
+}
+
 Tasks::Awaitable<void> Tasks::RunJobOnWorker(std::function<void()> job) {
   auto start = [&job, workers = Workers()](auto handler) {
     asio::post(workers, [&job, handler = std::move(handler)]() mutable {

@@ -4,6 +4,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ class Tasks {
   static Executor Main();
   /// The worker pool.
   static Executor Workers();
+  /// True once the task system has begun shutting down (see TaskSystem::stopping).
+  static std::shared_ptr<const std::atomic<bool>> Stopping();
 
   /// Starts work on the main thread at the next poll (this frame's when called before it).
   template <typename T>

@@ -85,6 +85,15 @@ TEST(TaskSystemShutdown, DestroyingTheEngineWaitsForTheRunningWorkerJob) {
   EXPECT_FALSE(probe.resumed);
 }
 
+TEST(TaskSystemShutdown, TheStoppingFlagTurnsWhenTheSystemGoesAway) {
+  auto host = std::make_unique<testing::HeadlessEngine>();
+  host->engine().AddSystem<TaskSystem>();
+  const std::shared_ptr<const std::atomic<bool>> stopping = Tasks::Stopping();
+  EXPECT_FALSE(stopping->load());
+  host.reset();
+  EXPECT_TRUE(stopping->load());
+}
+
 class TaskSystemTest : public ::testing::Test {
  protected:
   testing::HeadlessEngine host;

@@ -1,0 +1,226 @@
+#include "engine/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr const char* kAllowedProtocols = "http,https";
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+std::optional<std::int64_t> ParseCount(std::string_view text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// What one transfer collects from libcurl's callbacks.
+struct Transfer {
+  CURL* curl = nullptr;
+  HttpBodySink* sink = nullptr;
+  HttpResponseHead head;
+  bool headDelivered = false;
+  bool stoppedBySink = false;
+  const std::atomic<bool>* cancel = nullptr;
+  bool cancelled = false;
+
+  bool DeliverHead() {
+    headDelivered = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+    if (!sink->OnHead(head)) {
+      stoppedBySink = true;
+      return false;
+    }
+    return true;
+  }
+};
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (StartsWithNoCase(line, "HTTP/")) {
+    transfer.head = {};  // a new response: a redirect or an interim answer came before
+  } else if (StartsWithNoCase(line, "content-range:")) {
+    transfer.head.contentRange = ParseContentRange(Trim(line.substr(14)));
+  }
+  return size * count;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (transfer.cancel && transfer.cancel->load()) {
+    transfer.cancelled = true;
+    return 1;  // libcurl stops with an aborted-by-callback error
+  }
+  return 0;
+}
+
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::size_t length = size * count;
+  if (!transfer.headDelivered && !transfer.DeliverHead()) {
+    return 0;  // less than given: libcurl stops with a write error
+  }
+  if (!transfer.sink->OnData(std::span(reinterpret_cast<const std::byte*>(data), length))) {
+    transfer.stoppedBySink = true;
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
+  InitCurlOnce();
+  HttpResult result;
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    result.error = "cannot start an HTTP transfer";
+    return result;
+  }
+  Transfer transfer;
+  transfer.curl = curl.get();
+  transfer.sink = &sink;
+  transfer.cancel = request.cancel.get();
+  char errorText[CURL_ERROR_SIZE] = {};
+  const std::string range =
+      request.rangeStart ? std::to_string(*request.rangeStart) + "-" : std::string();
+  CURL* h = curl.get();
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.timeouts.lowSpeedSeconds);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.timeouts.lowSpeedBytes);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(request.bufferSize));
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (request.rangeStart) {
+    curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+  }
+  if (request.cancel) {
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  }
+
+  const CURLcode code = curl_easy_perform(h);
+  // An empty body never reaches OnBody: the sink still hears the head.
+  if (code == CURLE_OK && !transfer.headDelivered) {
+    transfer.DeliverHead();
+  }
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+  result.stoppedBySink = transfer.stoppedBySink;
+  if (transfer.stoppedBySink) {
+    result.error = "the response was refused";
+    return result;
+  }
+  if (transfer.cancelled) {
+    result.error = "the transfer was cancelled";
+    return result;
+  }
+  if (code != CURLE_OK) {
+    result.error = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+    return result;
+  }
+  result.completed = true;
+  return result;
+}
+
+std::optional<ContentRange> ParseContentRange(std::string_view value) {
+  value = Trim(value);
+  if (!StartsWithNoCase(value, "bytes ")) {
+    return std::nullopt;
+  }
+  value = Trim(value.substr(6));
+  const std::size_t slash = value.find('/');
+  if (slash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string_view span = Trim(value.substr(0, slash));
+  const std::string_view total = Trim(value.substr(slash + 1));
+  ContentRange range;
+  if (total != "*") {
+    range.total = ParseCount(total);
+    if (!range.total) {
+      return std::nullopt;
+    }
+  }
+  if (span == "*") {
+    return range;
+  }
+  const std::size_t dash = span.find('-');
+  if (dash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  range.first = ParseCount(span.substr(0, dash));
+  const std::optional<std::int64_t> last = ParseCount(span.substr(dash + 1));
+  if (!range.first || !last || *last < *range.first) {
+    return std::nullopt;
+  }
+  return range;
+}
+
+std::string RedactUrl(std::string_view url) {
+  const std::size_t cut = url.find_first_of("?#");
+  std::string shown(url.substr(0, cut));
+  // user:password@ in the authority is a secret too.
+  const std::size_t scheme = shown.find("://");
+  const std::size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t authorityEnd = shown.find('/', authorityStart);
+  const std::size_t at = shown.rfind('@', authorityEnd);
+  if (at != std::string::npos && at >= authorityStart) {
+    shown.erase(authorityStart, at + 1 - authorityStart);
+  }
+  if (cut != std::string_view::npos) {
+    shown += "?...";
+  }
+  return shown;
+}
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "engine/tasks/task_system.h"
+#include "engine/tasks/tasks.h"
+#include "engine/testing/headless_engine.h"
+
+namespace RirozoveSDK::testing {
+
+/// A headless engine with its task system and a scratch folder; Await runs a task from the
+/// main thread and runs frames (in real time, so workers get on) until it ends.
+class TaskFixture : public ::testing::Test {
+ protected:
+  TaskFixture() {
+    // Parameterised tests are named "Test/Case": one folder, not a folder in a folder.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder = std::filesystem::temp_directory_path() /
+             ("dg-sdk-" + std::to_string(getpid()) + "-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+  ~TaskFixture() override { std::filesystem::remove_all(folder); }
+
+  template <typename T>
+  engine::Task<T> Await(engine::Tasks::Awaitable<T> work) {
+    engine::Task<T> task = engine::Tasks::Spawn(engine::Tasks::Main(), std::move(work));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!task.IsReady() && std::chrono::steady_clock::now() < deadline) {
+      host.RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(task.IsReady()) << "the task did not end";
+    return task;
+  }
+
+  /// Runs frames until pred holds (real time, 20 s at most).
+  template <typename Pred>
+  bool RunUntil(Pred pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred() && std::chrono::steady_clock::now() < deadline) {
+      host.RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+
+  std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  engine::testing::HeadlessEngine host;
+  engine::TaskSystem& tasks = host.engine().AddSystem<engine::TaskSystem>();
+  std::filesystem::path folder;
+  std::thread::id mainThread = std::this_thread::get_id();
+};
+
+}  // namespace RirozoveSDK::testing

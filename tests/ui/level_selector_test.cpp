@@ -301,6 +301,21 @@ TEST_F(LevelSelectorTest, ALockedBlockSaysNoAndOpensNothing) {
   EXPECT_EQ(selector().currentPage, 0);
 }
 
+TEST_F(LevelSelectorTest, TheBlockListScrollsToItsLastBlock) {
+  OpenSelector(45, 45);
+  Tap(kAllLevels);
+  h().RunFrames(1);
+  // Block 5 starts below the list's window; a long push up stops the list at its end, its
+  // content (5 x 420) less the window (1300) above the top.
+  h().TouchScreen().DownAt({540, 400}).MoveTo({540, 1660}, 30).Hold(20).Up();
+  h().RunTouches();
+  h().RunFrames(90);
+  Tap({540.0f, Block(5).y + 800.0f});
+  ASSERT_TRUE(Shown(home().levelPanel));
+  EXPECT_EQ(selector().currentPage, 4);
+  EXPECT_EQ(item(0).levelText->text, "Level 41");
+}
+
 TEST_F(LevelSelectorTest, AFreshRecordUnlocksOnlyTheFirstBlock) {
   OpenSelector(kShippedLevels, 0);
   Tap(kAllLevels);

@@ -18,7 +18,6 @@
 #include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
-#include "game/game_init.h"
 #include "save/save_manager.h"
 #include "sdk/analytics/game_analytics.h"
 #include "ui/home_manager.h"

@@ -48,6 +48,9 @@ std::vector<engine::SceneEntry> BuildList() {
 bool LoadFirstScene(engine::Engine& engine, const AppOptions& options) {
   engine::SceneManager& scenes = engine.scenes();
   scenes.SetBuildList(BuildList());
+  // Development runs say which scene is on screen (scripted play follows the log).
+  scenes.AddSceneLoaded(
+      [](const engine::SceneInfo& scene) { engine::Log("scene '{}' loaded", scene.name); });
   const int index = options.scene.empty() ? 0 : scenes.BuildIndexOf(options.scene);
   if (index < 0) {
     std::fprintf(stderr, "doodle-guard: no scene named '%s'\n", options.scene.c_str());

@@ -30,7 +30,12 @@ class Asset {
 
 /// A data asset: a plain object whose registered fields live in a JSON file
 /// {"type": "LevelData", ...fields}. Declared with DG_REGISTER_ASSET.
-class ScriptableObject : public Asset {};
+class ScriptableObject : public Asset {
+ public:
+  /// Runs once its fields are read from the file, before anyone sees it: for state derived
+  /// from the fields (other assets the fields name).
+  virtual void OnLoaded() {}
+};
 
 /// Loads assets by path relative to the assets folder, once each; later loads share the copy.
 /// A type T is loadable when it has `static std::shared_ptr<T> LoadFromFile(const
@@ -76,6 +81,7 @@ std::shared_ptr<T> LoadDataAsset(const std::filesystem::path& path, std::string&
   ReadContext ctx;
   try {
     ReadDataAssetFields(doc, *type, asset.get(), ctx);
+    static_cast<ScriptableObject&>(*asset).OnLoaded();
   } catch (const SerializationError& e) {
     error = ctx.Where().empty() ? e.what() : ctx.Where() + ": " + e.what();
     return nullptr;

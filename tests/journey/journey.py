@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""A player's first session, in the real game in a real window: the first level is drawn and
+won, the win page moves on to the next level, Esc goes home, and the level selector and the
+block chooser start an unlocked level. Checks the window's scenes through the log, and the
+save file and the analytics table the game writes.
+
+usage: journey.py GAME_EXECUTABLE
+Exits 0 when the journey went as a player expects, 77 (skipped) without Xvfb or xdotool."""
+
+import shutil
+import sys
+import tempfile
+import time
+
+from driver import SKIP, Display, Game, JourneyError, missing_tools
+
+# Design points of what the journey touches (1080 x 1920, origin bottom left). They follow
+# the scene files; a moved button is moved here.
+LEVEL_1_STROKE = [(380, 380), (380, 475), (700, 475), (700, 380)]  # a roof over the dog
+WIN_NEXT_LEVEL = (540, 500)  # the win page's "next level" (NormalCollect)
+HOME_PLAY = (540, 760)
+HOME_LEVELS = (540, 520)
+SELECTOR_ALL_LEVELS = (540, 240)
+SELECTOR_CLOSE = (970, 1650)
+
+
+def selector_entry(position):
+    """The level selector's entry at a page position 0 to 9 (two rows of five)."""
+    return (540 + (position % 5 - 2) * 192, 1155 - (position // 5) * 450)
+
+
+def chooser_block(block):
+    """The block chooser's entry for a one-based block while the list is at its top."""
+    return (540, 1330 - (block - 1) * 420)
+
+
+def has_progression(game, status, name):
+    """Whether the analytics table has the progression event."""
+    return any(row[1] == "progression" and row[2] == status and row[-1] == name
+               for row in game.analytics_rows() if len(row) >= 6)
+
+
+def step(name):
+    print("journey: " + name, flush=True)
+
+
+def check(condition, what):
+    if not condition:
+        raise JourneyError(what)
+
+
+def play_first_level_and_move_on(game):
+    step("the first level shows")
+    game.wait_scene("Level", timeout=30)
+    game.wait_log(r"Found 1 dogs in the scene")
+    time.sleep(0.5)
+    step("draw a stroke over the dog")
+    game.drag(LEVEL_1_STROKE)
+    step("the level is won and the win page opens")
+    deadline = time.monotonic() + 20
+    while not has_progression(game, "complete", "Level_1") and time.monotonic() < deadline:
+        time.sleep(0.2)
+    check(has_progression(game, "complete", "Level_1"),
+          "no 'complete Level_1' analytics event: the first level was not won\n" +
+          game.log_tail())
+    record = game.save_record()
+    check(record["level"] == 1, "the win did not unlock level 2: %r" % record)
+    check(record["levelStar"][:1] == [3], "level 1 was not saved with 3 stars: %r" % record)
+    step("next level")
+    # The win page offers it 2 s after it opens; until then the tap lands on the page.
+    mark = game.mark()
+    game.click_until(WIN_NEXT_LEVEL, r"scene 'Level' loaded", after=mark, timeout=8)
+    game.wait_log(r"第1关卡", after=mark)  # the ink line counts levels from 0
+
+
+def pick_a_level_from_home(game):
+    step("Esc goes home")
+    mark = game.mark()
+    game.key("Escape")
+    game.wait_scene("Home", after=mark)
+    time.sleep(0.3)
+    step("the level selector, then the block chooser")
+    game.click(*HOME_LEVELS)
+    time.sleep(0.3)
+    game.click(*SELECTOR_ALL_LEVELS)
+    time.sleep(0.3)
+    step("a locked block does nothing")
+    mark = game.mark()
+    game.click(*chooser_block(2))
+    game.wait_log(r"\bNo$", after=mark, timeout=5)
+    step("block 1 opens its page; level 2 starts")
+    mark = game.mark()
+    game.click(*chooser_block(1))
+    game.wait_log(r"\bYes$", after=mark, timeout=5)
+    time.sleep(0.3)
+    mark = game.mark()
+    game.click(*selector_entry(1))
+    game.wait_log(r"\bLevel_1$", after=mark, timeout=5)
+    game.wait_scene("Level", after=mark)
+    game.wait_log(r"第1关卡", after=mark)  # the ink line counts levels from 0
+    check(has_progression(game, "start", "Level_2"),
+          "no 'start Level_2' analytics event from the level selector")
+    step("back home")
+    mark = game.mark()
+    game.key("Escape")
+    game.wait_scene("Home", after=mark)
+
+
+def run(executable):
+    data_dir = tempfile.mkdtemp(prefix="doodle-guard-journey-")
+    display = Display()
+    game = None
+    try:
+        game = Game(executable, display, data_dir)
+        play_first_level_and_move_on(game)
+        pick_a_level_from_home(game)
+        step("quit")
+        code = game.quit()
+        check(code == 0, "the game ended with code %d:\n%s" % (code, game.log_tail()))
+        record = game.save_record()
+        check(record["level"] == 1 and record["levelStar"][:1] == [3],
+              "the record after quitting is not the session's: %r" % record)
+    finally:
+        if game is not None and game.process.poll() is None:
+            game.process.kill()
+        display.close()
+        shutil.rmtree(data_dir, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    missing = missing_tools()
+    if missing:
+        print("journey: skipped, %s not installed (scripts/install-deps adds them)"
+              % " and ".join(missing))
+        return SKIP
+    started = time.monotonic()
+    try:
+        run(sys.argv[1])
+    except JourneyError as error:
+        print("journey: FAILED: %s" % error)
+        return 1
+    print("journey: passed in %.1f s" % (time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

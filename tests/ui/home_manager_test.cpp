@@ -1,0 +1,110 @@
+#include "ui/home_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "tests/ui/home_fixture.h"
+#include "ui/ui_manager.h"
+
+namespace ui_test {
+namespace {
+
+using HomeManagerTest = HomeFixture;
+
+TEST_F(HomeManagerTest, CoinTextShowsTheSavedBalance) {
+  OpenHome([](SaveManager& save, GameDataManager&) { save.SetCoin(1234); });
+  EXPECT_EQ(home().coin->text, "1234");
+}
+
+struct PanelCase {
+  const char* name;
+  engine::Vector2 open;   // the home button that opens it
+  engine::Vector2 close;  // its close button
+  engine::Ref<engine::GameObject> HomeManager::*panel;
+};
+
+class HomePanels : public HomeFixture, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(HomePanels, OpenAndCloseWithTheButtonSound) {
+  const PanelCase& c = GetParam();
+  OpenHome();
+  const engine::Ref<engine::GameObject>& panel = home().*c.panel;
+  ASSERT_TRUE(panel);
+  EXPECT_FALSE(Shown(panel));
+  audio().buttonAudio->Stop();
+  Tap(c.open);
+  EXPECT_TRUE(Shown(panel));
+  EXPECT_TRUE(audio().buttonAudio->isPlaying());
+  h().RunFrames(2);
+  audio().buttonAudio->Stop();
+  Tap(c.close);
+  EXPECT_FALSE(Shown(panel));
+  EXPECT_TRUE(audio().buttonAudio->isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, HomePanels,
+    ::testing::Values(PanelCase{"LevelSelector", {540, 520}, {970, 1650}, &HomeManager::levelPanel},
+                      PanelCase{"Settings", {320, 260}, {890, 1290}, &HomeManager::settingPanel}),
+    [](const ::testing::TestParamInfo<PanelCase>& info) { return info.param.name; });
+
+TEST_F(HomeManagerTest, TheSelectorsAllLevelsButtonSwapsItForTheBlockChooser) {
+  OpenHome();
+  Tap(kLevelsButton);
+  h().RunFrames(2);
+  Tap(kAllLevels);
+  EXPECT_FALSE(Shown(home().levelPanel));
+  EXPECT_TRUE(Shown(home().levelCoosePanel));
+  h().RunFrames(2);
+  Tap({960, 1650});  // the chooser's close button
+  EXPECT_FALSE(Shown(home().levelCoosePanel));
+}
+
+TEST_F(HomeManagerTest, ShopOpensTheShopPanelAndRefreshesTheCoins) {
+  OpenHome([](SaveManager& save, GameDataManager&) { save.SetCoin(10); });
+  SaveManager::instance->SetCoin(75);  // earned while home was open
+  ASSERT_EQ(home().coin->text, "10");
+  audio().buttonAudio->Stop();
+  Tap(kShopButton);
+  EXPECT_TRUE(Shown(home().shopPanel));
+  EXPECT_EQ(home().shopPanel->name(), "ShopPanel");
+  EXPECT_EQ(home().coin->text, "75");
+  EXPECT_TRUE(audio().buttonAudio->isPlaying());
+}
+
+TEST_F(HomeManagerTest, ASecondHomeManagerGoesAndTheFirstStays) {
+  OpenHome();
+  const engine::Ref<HomeManager> first = HomeManager::instance;
+  engine::GameObject& other = engine().CreateGameObject("AnotherHome");
+  other.AddComponent<HomeManager>();
+  h().RunFrames(1);
+  EXPECT_EQ(HomeManager::instance.Get(), first.Get());
+  EXPECT_EQ(h().Find("AnotherHome"), nullptr);
+}
+
+TEST_F(HomeManagerTest, TheHomeManagerIsGoneWithItsScene) {
+  OpenHome();
+  home().Play();
+  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Level"; }, 10));
+  EXPECT_EQ(HomeManager::instance.Get(), nullptr);
+}
+
+TEST_F(HomeManagerTest, TheHudsHomeButtonLoadsHome) {
+  OpenHome();
+  home().Play();
+  ASSERT_TRUE(h().RunUntil([&] { return UIManager::Instance.Get() != nullptr; }, 10));
+  h().RunFrames(1);
+  Tap({280, 1800});  // the HUD's home button, top left
+  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Home"; }, 10));
+  h().RunFrames(1);
+  EXPECT_NE(HomeManager::instance.Get(), nullptr);
+  EXPECT_EQ(UIManager::Instance.Get(), nullptr);
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,109 @@
+#include "ui/home_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/serialization.h"
+#include "engine/ui/ui_event.h"
+#include "game/audio_manager.h"
+#include "game/game_data_manager.h"
+#include "save/save_manager.h"
+
+namespace {
+
+constexpr const char* kLevelScene = "Level";
+
+void PlayButtonSound() {
+  AudioManager* audio = AudioManager::instance.Get();
+  if (audio != nullptr && audio->buttonAudio) {
+    audio->buttonAudio->Play();
+  }
+}
+
+void ShowPanel(const engine::Ref<engine::GameObject>& panel, bool shown) {
+  PlayButtonSound();
+  if (panel) {
+    panel->SetActive(shown);
+  }
+}
+
+}  // namespace
+
+DG_REGISTER_COMPONENT(HomeManager, "HomeManager") {
+  type.Field("levelPanel", &HomeManager::levelPanel)
+      .Field("levelCoosePanel", &HomeManager::levelCoosePanel)
+      .Field("settingPanel", &HomeManager::settingPanel)
+      .Field("shopPanel", &HomeManager::shopPanel)
+      .Field("coin", &HomeManager::coin);
+}
+DG_REGISTER_UI_METHOD(HomeManager, Play);
+DG_REGISTER_UI_METHOD(HomeManager, ShowLevelSelector);
+DG_REGISTER_UI_METHOD(HomeManager, CloseLevelSelector);
+DG_REGISTER_UI_METHOD(HomeManager, ShowLevelChoose);
+DG_REGISTER_UI_METHOD(HomeManager, CloseLevelChoose);
+DG_REGISTER_UI_METHOD(HomeManager, ShowSetting);
+DG_REGISTER_UI_METHOD(HomeManager, CloseSetting);
+DG_REGISTER_UI_METHOD(HomeManager, Shop);
+
+void HomeManager::Awake() {
+  if (instance && instance.Get() != this) {
+    engine::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void HomeManager::Start() {
+  updateCoin();
+}
+
+void HomeManager::updateCoin() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (coin && save != nullptr) {
+    coin->text = fmt::format("{}", save->Coin());
+  }
+}
+
+void HomeManager::Play() {
+  GameDataManager* data = GameDataManager::instance.Get();
+  SaveManager* save = SaveManager::instance.Get();
+  if (data == nullptr || save == nullptr) {
+    engine::LogError("HomeManager: no GameDataManager or SaveManager; start from the boot scene");
+    return;
+  }
+  // Past the last level the game controller wraps to the first.
+  data->currentLevel = save->Level();
+  engine::Engine::Current().scenes().LoadScene(kLevelScene);
+}
+
+void HomeManager::ShowLevelSelector() {
+  ShowPanel(levelPanel, true);
+}
+
+void HomeManager::CloseLevelSelector() {
+  ShowPanel(levelPanel, false);
+}
+
+void HomeManager::ShowLevelChoose() {
+  ShowPanel(levelCoosePanel, true);
+}
+
+void HomeManager::CloseLevelChoose() {
+  ShowPanel(levelCoosePanel, false);
+}
+
+void HomeManager::ShowSetting() {
+  ShowPanel(settingPanel, true);
+}
+
+void HomeManager::CloseSetting() {
+  ShowPanel(settingPanel, false);
+}
+
+void HomeManager::Shop() {
+  ShowPanel(shopPanel, true);
+  updateCoin();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/ui/text.h"
+
+/// The home screen: the coin balance, PLAY, and the four panels it opens and closes (level
+/// selector, block chooser, settings, shop). One per home scene; it does not outlive it.
+class HomeManager final : public engine::Component {
+ public:
+  /// The live home manager; null once its scene is gone.
+  static inline engine::Ref<HomeManager> instance;
+
+  /// The level selector panel.
+  engine::Ref<engine::GameObject> levelPanel;
+  /// The block chooser panel.
+  engine::Ref<engine::GameObject> levelCoosePanel;
+  /// The settings panel.
+  engine::Ref<engine::GameObject> settingPanel;
+  /// The shop panel.
+  engine::Ref<engine::GameObject> shopPanel;
+  /// The coin balance.
+  engine::Ref<engine::Text> coin;
+
+  /// The coin text shows the saved balance; the shop calls it when coins change.
+  void updateCoin();
+  /// Starts the furthest unlocked level.
+  void Play();
+  /// Button sound, then the level selector opens.
+  void ShowLevelSelector();
+  /// Button sound, then the level selector closes.
+  void CloseLevelSelector();
+  /// Button sound, then the block chooser opens.
+  void ShowLevelChoose();
+  /// Button sound, then the block chooser closes.
+  void CloseLevelChoose();
+  /// Button sound, then the settings open.
+  void ShowSetting();
+  /// Button sound, then the settings close.
+  void CloseSetting();
+  /// Button sound, the shop opens and the coin text is refreshed.
+  void Shop();
+
+  void Awake() override;
+  void Start() override;
+};

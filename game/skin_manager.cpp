@@ -55,6 +55,7 @@ void SkinManager::InitSkin() {
                      gameObject().name(), index, skinData->dogSkinList.size());
     return;
   }
+  engine::Log("SkinManager '{}': wears skin {}", gameObject().name(), index);
   const DogSkin& skin = skinData->dogSkinList[static_cast<std::size_t>(index)];
   idleList = skin.dogIdleSkinList;
   hurtList = skin.dogHurtSkinList;

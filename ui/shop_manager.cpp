@@ -12,6 +12,7 @@
 #include "engine/scene/serialization.h"
 #include "engine/ui/ui_event.h"
 #include "save/save_manager.h"
+#include "ui/home_manager.h"
 #include "ui/shop_panel_host.h"
 #include "ui/ui_manager.h"
 
@@ -138,5 +139,7 @@ void ShopManager::CoinsChanged() {
   if (UIManager* hud = UIManager::Instance.Get()) {
     hud->UpdataCoinUI();
   }
-  // The home screen's coin text (HomeManager::updateCoin) is refreshed here too.
+  if (HomeManager* home = HomeManager::instance.Get()) {
+    home->updateCoin();
+  }
 }

@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import threading
 import time
+import zlib
 
 DESIGN_WIDTH = 1080
 DESIGN_HEIGHT = 1920
@@ -25,9 +26,20 @@ SAVE_PREFIX = bytes([0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01,
 SAVE_END = bytes([0x0B])
 
 
+def read_save_record(data_dir):
+    """The player record of a data folder's save file (its JSON, read out of the frame)."""
+    with open(os.path.join(data_dir, "SaveData", "GameData.txt"), "rb") as f:
+        raw = f.read()
+    start, end = raw.find(b"{"), raw.rfind(b"}")
+    if start < 0 or end < start:
+        raise JourneyError("the save file holds no record")
+    return json.loads(raw[start:end + 1].decode("utf-8"))
+
+
 def write_save_record(data_dir, record):
-    """Writes a player record into a data folder before the game starts (seeded progress
-    and coins). Keys left out keep the game's defaults."""
+    """Writes a whole player record (all six keys, in the game's order) into a data folder
+    before the game starts, with the checksum file the game keeps beside it, so seeded
+    progress and coins load as the game's own save."""
     text = json.dumps(record, separators=(",", ":")).encode("utf-8")
     length, size = len(text), bytearray()
     while True:
@@ -39,6 +51,8 @@ def write_save_record(data_dir, record):
     os.makedirs(os.path.join(data_dir, "SaveData"), exist_ok=True)
     with open(os.path.join(data_dir, "SaveData", "GameData.txt"), "wb") as f:
         f.write(SAVE_PREFIX + bytes(size) + text + SAVE_END)
+    with open(os.path.join(data_dir, "SaveData", "GameData.txt.crc"), "w") as f:
+        f.write("%08x\n" % zlib.crc32(text))
 
 
 class JourneyError(Exception):
@@ -215,12 +229,7 @@ class Game:
 
     def save_record(self):
         """The player record of the save file (its JSON, read out of the file's frame)."""
-        with open(os.path.join(self.data_dir, "SaveData", "GameData.txt"), "rb") as f:
-            raw = f.read()
-        start, end = raw.find(b"{"), raw.rfind(b"}")
-        if start < 0 or end < start:
-            raise JourneyError("the save file holds no record")
-        return json.loads(raw[start:end + 1].decode("utf-8"))
+        return read_save_record(self.data_dir)
 
     def analytics_rows(self):
         """The rows of the analytics event table, split into fields."""

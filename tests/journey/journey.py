@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A player's first session, in the real game in a real window: the first level is drawn and
-won, the win page moves on to the next level, Esc goes home, and the level selector and the
-block chooser start an unlocked level. Checks the window's scenes through the log, and the
-save file and the analytics table the game writes.
+"""A player's first sessions, in the real game in a real window: the first level is drawn and
+won, the win page's COLLECT pays and moves on to the next level, Esc goes home, and the level
+selector and the block chooser start an unlocked level. Then, with coins seeded in the data
+folder, the home screen's shop sells the first paid skin, and after a restart the dog wears it
+and the coins and stars are as they were left. Checks the window's scenes through the log, and
+the save file and the analytics table the game writes.
 
 usage: journey.py GAME_EXECUTABLE
 Exits 0 when the journey went as a player expects, 77 (skipped) without Xvfb or xdotool."""
@@ -12,12 +14,17 @@ import sys
 import tempfile
 import time
 
-from driver import SKIP, Display, Game, JourneyError, missing_tools
+from driver import (SKIP, Display, Game, JourneyError, missing_tools, read_save_record,
+                    write_save_record)
 
 # Design points of what the journey touches (1080 x 1920, origin bottom left). They follow
 # the scene files; a moved button is moved here.
 LEVEL_1_STROKE = [(380, 380), (380, 475), (700, 475), (700, 380)]  # a roof over the dog
-WIN_NEXT_LEVEL = (540, 500)  # the win page's "next level" (NormalCollect)
+WIN_COLLECT = (729, 687)  # the win page's COLLECT (three stars)
+COLLECT_COINS = 20
+HOME_SHOP = (760, 265)
+SHOP_SECOND_SLOT = (540, 1300)  # the first paid skin
+SHOP_CLOSE = (989, 1656)
 HOME_PLAY = (540, 760)
 HOME_LEVELS = (540, 520)
 SELECTOR_ALL_LEVELS = (540, 240)
@@ -66,11 +73,13 @@ def play_first_level_and_move_on(game):
     record = game.save_record()
     check(record["level"] == 1, "the win did not unlock level 2: %r" % record)
     check(record["levelStar"][:1] == [3], "level 1 was not saved with 3 stars: %r" % record)
-    step("next level")
+    step("COLLECT, and the next level follows")
     # The win page offers it 2 s after it opens; until then the tap lands on the page.
     mark = game.mark()
-    game.click_until(WIN_NEXT_LEVEL, r"scene 'Level' loaded", after=mark, timeout=8)
+    game.click_until(WIN_COLLECT, r"scene 'Level' loaded", after=mark, timeout=10)
     game.wait_log(r"第1关卡", after=mark)  # the ink line counts levels from 0
+    wait_record(game, lambda r: r["coin"] == record["coin"] + COLLECT_COINS,
+                "COLLECT did not pay %d coins" % COLLECT_COINS)
 
 
 def pick_a_level_from_home(game):
@@ -106,6 +115,67 @@ def pick_a_level_from_home(game):
     game.wait_scene("Home", after=mark)
 
 
+def wait_record(game, predicate, what, timeout=5.0):
+    """Waits for the save file to hold a record that predicate accepts."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        record = game.save_record()
+        if predicate(record):
+            return record
+        time.sleep(0.1)
+    raise JourneyError("%s: %r" % (what, game.save_record()))
+
+
+def buy_a_skin(executable, display, data_dir):
+    step("coins seeded in the data folder")
+    record = read_save_record(data_dir)
+    left = dict(record)
+    record["coin"] += 100
+    write_save_record(data_dir, record)
+    game = Game(executable, display, data_dir)
+    try:
+        game.wait_scene("Level", timeout=30)
+        check(game.save_record()["coin"] == record["coin"],
+              "the seeded coins did not load: %r" % game.save_record())
+        step("home, then the shop")
+        mark = game.mark()
+        game.key("Escape")
+        game.wait_scene("Home", after=mark)
+        time.sleep(0.3)
+        game.click(*HOME_SHOP)
+        time.sleep(0.5)
+        step("buy the first paid skin")
+        game.click(*SHOP_SECOND_SLOT)
+        bought = wait_record(game, lambda r: r["currentSkin"] == 1,
+                             "buying the second slot did not wear skin 1")
+        check(bought["coin"] == left["coin"], "the skin did not cost 100 coins: %r" % bought)
+        check(bought["shopItemState"][:2] == [1, 2],
+              "the first skin is not owned-only and the second worn: %r" % bought)
+        game.click(*SHOP_CLOSE)
+        step("quit")
+        check(game.quit() == 0, "the game ended badly:\n" + game.log_tail())
+    finally:
+        if game.process.poll() is None:
+            game.process.kill()
+    return left
+
+
+def restart_wearing_the_skin(executable, display, data_dir, left):
+    step("restart: the dog wears the bought skin")
+    game = Game(executable, display, data_dir)
+    try:
+        game.wait_scene("Level", timeout=30)
+        game.wait_log(r"SkinManager '.*': wears skin 1$")
+        record = game.save_record()
+        check(record["currentSkin"] == 1 and record["coin"] == left["coin"] and
+              record["levelStar"] == left["levelStar"] and record["level"] == left["level"],
+              "the record after the restart is not as it was left: %r" % record)
+        check(game.quit() == 0, "the game ended badly:\n" + game.log_tail())
+    finally:
+        if game.process.poll() is None:
+            game.process.kill()
+
+
 def run(executable):
     data_dir = tempfile.mkdtemp(prefix="doodle-guard-journey-")
     display = Display()
@@ -120,6 +190,8 @@ def run(executable):
         record = game.save_record()
         check(record["level"] == 1 and record["levelStar"][:1] == [3],
               "the record after quitting is not the session's: %r" % record)
+        left = buy_a_skin(executable, display, data_dir)
+        restart_wearing_the_skin(executable, display, data_dir, left)
     finally:
         if game is not None and game.process.poll() is None:
             game.process.kill()

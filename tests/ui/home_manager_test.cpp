@@ -9,6 +9,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "tests/ui/home_fixture.h"
+#include "ui/shop_manager.h"
+#include "ui/slot_item.h"
 #include "ui/ui_manager.h"
 
 namespace ui_test {
@@ -75,6 +77,23 @@ TEST_F(HomeManagerTest, ShopOpensTheShopPanelAndRefreshesTheCoins) {
   EXPECT_EQ(home().shopPanel->name(), "ShopPanel");
   EXPECT_EQ(home().coin->text, "75");
   EXPECT_TRUE(audio().buttonAudio->isPlaying());
+}
+
+TEST_F(HomeManagerTest, BuyingInTheHomeShopWearsTheSkinAndLowersTheHomeCoinText) {
+  constexpr engine::Vector2 kSecondSlot{540, 1300};
+  OpenHome([](SaveManager& save, GameDataManager&) { save.SetCoin(150); });
+  Tap(kShopButton);
+  h().RunFrames(2);  // the panel is placed and its slots built
+  ShopManager* shop = ShopManager::instance.Get();
+  ASSERT_NE(shop, nullptr) << "the home scene's shop panel holds no shop";
+  ASSERT_GT(shop->itemList.size(), 1u);
+  SlotItem* pug = shop->itemList[1].Get();
+  ASSERT_NE(pug, nullptr);
+  ASSERT_EQ(pug->currentState, SlotItem::SlotState::LOCK);
+  Tap(kSecondSlot);
+  EXPECT_EQ(SaveManager::instance->Coin(), 150 - pug->price);
+  EXPECT_EQ(SaveManager::instance->CurrentSkin(), 1);
+  EXPECT_EQ(home().coin->text, std::to_string(150 - pug->price));
 }
 
 TEST_F(HomeManagerTest, ASecondHomeManagerGoesAndTheFirstStays) {

@@ -307,8 +307,11 @@ void Collider2D::SetDensity(float density) {
 }
 
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+  // The same material again changes nothing; its shapes and contacts already hold its values.
+  const bool same = material == material_ && material_.get() == syncedMaterial_ &&
+                    (material_ == nullptr || material_->version() == syncedMaterialVersion_);
   material_ = std::move(material);
-  if (body_ != nullptr) {
+  if (body_ != nullptr && !same) {
     ApplyMaterial();
   }
 }

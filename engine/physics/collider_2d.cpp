@@ -90,6 +90,7 @@ void Collider2D::Attach() {
   if (rigidbody != nullptr && rigidbody->body() != nullptr) {
     rigidbody_ = rigidbody;
     body_ = rigidbody->body();
+    rigidbody->MarkCollidersChanged();
   } else {
     const Vector3 p = transform().position();
     syncedPosition_ = {p.x, p.y};
@@ -120,6 +121,9 @@ void Collider2D::Detach() {
   if (ownBody_ != nullptr) {
     world_->backend().DestroyBody(ownBody_);
     ownBody_ = nullptr;
+  }
+  if (rigidbody_ != nullptr) {
+    rigidbody_->MarkCollidersChanged();
   }
   body_ = nullptr;
   rigidbody_ = nullptr;
@@ -287,6 +291,9 @@ void Collider2D::SetIsTrigger(bool trigger) {
   isTrigger_ = trigger;
   for (b2Fixture* f : fixtures_) {
     f->SetSensor(trigger);
+  }
+  if (rigidbody_ != nullptr) {
+    rigidbody_->MarkCollidersChanged();
   }
 }
 

@@ -103,7 +103,6 @@ void Rigidbody2D::EnsureBody() {
   def.angularDamping = angularDrag_;
   def.gravityScale = gravityScale_;
   def.fixedRotation = freezeRotation();
-  def.bullet = detection_ == CollisionDetectionMode2D::Continuous;
   def.enabled = simulated_ && isActiveAndEnabled();
   def.userData.pointer = UserPointer(this);
   body_ = world_->backend().CreateBody(&def);
@@ -337,10 +336,27 @@ void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
 }
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode2D mode) {
-  detection_ = mode;
-  if (body_ != nullptr) {
-    body_->SetBullet(mode == CollisionDetectionMode2D::Continuous);
+  detection_ = mode;  // the backend hears of it before the next step
+}
+
+// ---- sweeps ----
+
+bool Rigidbody2D::UpdateSweep() {
+  if (detection_ == CollisionDetectionMode2D::Discrete && !body_->IsBullet()) {
+    return false;
   }
+  if (solidDirty_) {
+    solidDirty_ = false;
+    hasSolidCollider_ = false;
+    for (const Collider2D* collider : world_->CollidersOn(*this)) {
+      hasSolidCollider_ = hasSolidCollider_ || !collider->isTrigger();
+    }
+  }
+  const bool sweep = detection_ == CollisionDetectionMode2D::Continuous && hasSolidCollider_;
+  if (body_->IsBullet() != sweep) {
+    body_->SetBullet(sweep);
+  }
+  return sweep;
 }
 
 // ---- pose ----

@@ -106,6 +106,8 @@ void Collider2D::Attach() {
   syncedMaterial_ = material_.get();
   syncedMaterialVersion_ = material_ ? material_->version() : 0;
   frame_ = ComputeFrame();
+  const Vector3 scale = transform().lossyScale();
+  frameScale_ = {scale.x, scale.y};
   world_->AddCollider(*this);
   BuildShapes();
   NotifyShapesChanged();
@@ -256,7 +258,15 @@ void Collider2D::PrepareStep() {
       syncedRotation_ = degrees;
     }
   }
+  // On its body's own object a collider's frame is that object's scale alone, so an
+  // unchanged scale needs no new frame; below its body the objects between count too.
+  const bool onBodyObject = rigidbody_ == nullptr || &rigidbody_->transform() == &transform();
+  const Vector3 scale = onBodyObject ? transform().lossyScale() : Vector3{};
+  if (onBodyObject && scale.x == frameScale_.x && scale.y == frameScale_.y) {
+    return;
+  }
   const ShapeFrame frame = ComputeFrame();
+  frameScale_ = {scale.x, scale.y};
   if (!(frame == frame_)) {
     frame_ = frame;
     RebuildShapes();

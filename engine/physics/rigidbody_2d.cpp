@@ -425,8 +425,10 @@ void Rigidbody2D::SyncTransformToBody() {
     return;
   }
   const Transform& t = transform();
-  const Vector3 p = t.position();
-  const float degrees = t.rotation();
+  // A root object's pose is its local one; no walk up the hierarchy.
+  const bool root = t.parent() == nullptr;
+  const Vector3 p = root ? t.localPosition() : t.position();
+  const float degrees = root ? t.localRotation() : t.rotation();
   if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && degrees == syncedRotation_) {
     return;
   }
@@ -491,6 +493,13 @@ void Rigidbody2D::WriteBackPose() {
     return;
   }
   Transform& t = transform();
+  if (t.parent() == nullptr) {
+    t.SetLocalPosition({p.x, p.y, t.localPosition().z});
+    t.SetLocalRotation(degrees);
+    syncedPosition_ = {p.x, p.y};
+    syncedRotation_ = degrees;
+    return;
+  }
   t.SetPosition({p.x, p.y, t.position().z});
   t.SetRotation(degrees);
   // Read back what the transform holds, so a parent's rounding is not taken for a move.

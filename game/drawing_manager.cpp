@@ -323,6 +323,7 @@ bool DrawingManager::CreateStroke() {
     engine::Destroy(*edge);
   }
   pathPolygonCollider->SetPath(newVerticies2);
+  outlinePoints_ = 0;
   pathPolygonCollider->SetIsTrigger(true);
   return true;
 }
@@ -619,13 +620,19 @@ void DrawingManager::RebuildOutline(std::size_t count) {
 
 void DrawingManager::GrowOutline() {
   const std::size_t count = newVerticies.size();
+  // With one width, and one point more than last time, the outline keeps its rungs but the
+  // last one, which now points at the new point; a width that runs along the line, or one
+  // that changed, moves every rung.
+  const bool grown = count == outlinePoints_ + 1 && widthStart == outlineWidthStart_ &&
+                     widthEnd == outlineWidthEnd_;
+  outlinePoints_ = count;
+  outlineWidthStart_ = widthStart;
+  outlineWidthEnd_ = widthEnd;
   if (count < 2) {
     pathPolygonCollider->SetRibbonTail(0, {}, {});
     return;
   }
-  // With one width the outline keeps its rungs but the last one, which now points at the new
-  // point; a width that runs along the line moves every rung.
-  const std::size_t from = widthStart == widthEnd ? count - 2 : 0;
+  const std::size_t from = grown && widthStart == widthEnd ? count - 2 : 0;
   tailMinus_.clear();
   tailPlus_.clear();
   for (std::size_t i = from; i < count; ++i) {

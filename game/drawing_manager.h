@@ -197,6 +197,10 @@ class DrawingManager final : public engine::Component {
   engine::Ref<engine::Camera> camera_;
   engine::Ref<engine::TargetJoint2D> pointerJoint_;
   engine::Ref<engine::CircleCollider2D> pointerCollider_;
+  // What the stroke's polygon was last given: its points and widths.
+  std::size_t outlinePoints_ = 0;
+  float outlineWidthStart_ = 0.0f;
+  float outlineWidthEnd_ = 0.0f;
   std::vector<engine::Vector2> tailMinus_;
   std::vector<engine::Vector2> tailPlus_;
 };

@@ -1,7 +1,6 @@
 #include "engine/physics/polygon_collider_2d.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -28,7 +27,7 @@ void PolygonCollider2D::SetPath(std::span<const Vector2> points) {
   pointsCurrent_ = true;
   sides_ = false;
   const bool ribbon = IsRibbonOutline(points_);
-  ReplacePiecesFrom(0, DecomposeOutline(points_));
+  ReplacePiecesFrom(0, ribbon ? DecomposeRibbon(points_) : DecomposeOutline(points_));
   ribbonPieces_ = ribbon;
 }
 
@@ -159,9 +158,12 @@ void PolygonCollider2D::ReplacePiecesFrom(std::size_t first, std::vector<Outline
     ++lastRebuilt_;
     changed = true;
   }
-  pieces_.resize(first);
-  pieces_.insert(pieces_.end(), std::make_move_iterator(next.begin()),
-                 std::make_move_iterator(next.end()));
+  if (first == 0) {
+    pieces_ = std::move(next);
+  } else {
+    pieces_.resize(first);
+    pieces_.insert(pieces_.end(), next.begin(), next.end());
+  }
   if (changed) {
     NotifyShapesChanged();
   }

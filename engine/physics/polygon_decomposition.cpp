@@ -248,20 +248,6 @@ std::vector<std::vector<int>> MergeTriangles(const std::vector<Triangle>& triang
   return out;
 }
 
-std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline) {
-  const std::size_t n = outline.size() / 2;
-  std::vector<Vector2> minus(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    minus[j] = outline[n - 1 - j];
-  }
-  const std::span<const Vector2> plus = outline.subspan(n);
-  std::vector<OutlinePiece> pieces(n - 1);
-  for (std::size_t j = 0; j + 1 < n; ++j) {
-    pieces[j] = RibbonPiece(minus, plus, j);
-  }
-  return pieces;
-}
-
 std::vector<OutlinePiece> DecomposeGeneral(std::span<const Vector2> outline) {
   std::vector<Vector2> pts = CleanOutline(outline);
   if (pts.empty()) {
@@ -367,6 +353,24 @@ bool IsRibbonOutline(std::span<const Vector2> outline) {
     }
   }
   return true;
+}
+
+std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline) {
+  const std::size_t n = outline.size() / 2;
+  if (n < 2) {
+    return {};
+  }
+  // Piece j is RibbonPiece of the sides, read straight from the outline.
+  std::vector<OutlinePiece> pieces(n - 1);
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    OutlinePiece& piece = pieces[j];
+    piece.points[0] = outline[n - 1 - j];
+    piece.points[1] = outline[n - 2 - j];
+    piece.points[2] = outline[n + j + 1];
+    piece.points[3] = outline[n + j];
+    piece.count = 4;
+  }
+  return pieces;
 }
 
 std::vector<OutlinePiece> DecomposeOutline(std::span<const Vector2> outline) {

@@ -47,6 +47,10 @@ Vector2 RibbonRungMiddle(Vector2 minus, Vector2 plus);
 OutlinePiece RibbonPiece(std::span<const Vector2> minus, std::span<const Vector2> plus,
                          std::size_t j);
 
+/// The pieces of an outline IsRibbonOutline accepts: one quad per centre-line segment, as
+/// DecomposeOutline gives them for it.
+std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline);
+
 /// Splits a closed outline of any length into pieces of at most kMaxPieceVertices points
 /// whose union covers the outline's area: a ribbon gives one quad per centre-line segment
 /// (so a ribbon that crosses itself covers both crossing parts); any other outline is

@@ -363,6 +363,7 @@ class StrokeBody : public LevelFixture {
 struct GrowingOutlineCase {
   const char* name;
   float endWidthFactor;
+  float laterWidth;  // both widths partway through the stroke; 0 keeps them
 };
 
 class GrowingOutline : public LevelFixture,
@@ -398,7 +399,9 @@ TEST_P(GrowingOutline, WhileDrawingThePolygonIsTheOutlineOfAllPoints) {
       EXPECT_NEAR(polygon->points()[n + i].y, plus.y, 1e-5f) << i << " of " << n;
     }
     EXPECT_EQ(polygon->pieceCount(), static_cast<int>(n) - 1) << "one quad per segment";
-    ++checked;
+    if (++checked == 10 && GetParam().laterWidth > 0.0f) {
+      drawing().widthStart = drawing().widthEnd = GetParam().laterWidth;
+    }
   }
   EXPECT_GT(checked, 20);
   touch.Up();
@@ -406,8 +409,9 @@ TEST_P(GrowingOutline, WhileDrawingThePolygonIsTheOutlineOfAllPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StrokeBody, GrowingOutline,
-                         ::testing::Values(GrowingOutlineCase{"OneWidth", 1.0f},
-                                           GrowingOutlineCase{"WidthAlongTheLine", 2.0f}),
+                         ::testing::Values(GrowingOutlineCase{"OneWidth", 1.0f, 0.0f},
+                                           GrowingOutlineCase{"WidthAlongTheLine", 2.0f, 0.0f},
+                                           GrowingOutlineCase{"WidthChangedPartway", 1.0f, 0.35f}),
                          [](const ::testing::TestParamInfo<GrowingOutlineCase>& info) {
                            return info.param.name;
                          });

@@ -208,10 +208,18 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // A pair the solver just held is left out of the sweeps that follow: only pairs still
   // apart can pass through each other before the next step. Sweeping touching pairs too
   // makes every push on a swept body of many shapes re-sweep all its other contacts, which
-  // grows with the square of the bodies around it. The next step's update enables the
-  // contact again.
+  // grows with the square of the bodies around it. The step's end enables them again, so
+  // nothing else (a resting pile waking up) sees the difference.
   void PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/) override {
     contact->SetEnabled(false);
+    held.push_back(contact);
+  }
+  void ReleaseHeld() {
+    // No contact is destroyed between the solve and the step's end.
+    for (b2Contact* contact : held) {
+      contact->SetEnabled(true);
+    }
+    held.clear();
   }
   void EndContact(b2Contact* contact) override { owner.EndContact(*contact); }
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return owner.ShouldCollide(*a, *b); }
@@ -231,6 +239,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // many of their shapes meet.
   std::unordered_map<PairKey, int, PairHash> touching;
   std::vector<BegunContact> begun;
+  std::vector<b2Contact*> held;  // left out of this step's sweeps
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
@@ -257,6 +266,7 @@ int PhysicsWorld::bodyCount() const {
 void PhysicsWorld::OnFixedStep(float step) {
   PrepareStep();
   impl_->world.Step(step, kVelocityIterations, kPositionIterations);
+  impl_->ReleaseHeld();
   FinishStep();
   DispatchContacts();
 }

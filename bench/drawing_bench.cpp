@@ -28,15 +28,14 @@ int FramesFor(engine::Vector2 from, engine::Vector2 to) {
   return std::max(1, static_cast<int>(engine::Vector2::Distance(from, to) / kStepPerFrame));
 }
 
-// The slowest frame, in seconds, of one level in which a zigzag stroke of at least
-// kStrokePoints points is drawn with unlimited ink and released. 0 when it went wrong.
-double SlowestStrokeFrame(std::string& error) {
-  engine::testing::PlayHarness h;
+// Opens the game scene of the first level with unlimited ink; nullptr and error when it went
+// wrong.
+DrawingManager* OpenLevel(engine::testing::PlayHarness& h, std::string& error) {
   h.engine().scenes().SetBuildList(
       {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   if (!h.engine().scenes().LoadSceneNow(0)) {
     error = "the boot scene did not load";
-    return 0.0;
+    return nullptr;
   }
   h.RunFrames(1);
   if (GameInit* init = h.FindObjectOfType<GameInit>()) {
@@ -44,15 +43,26 @@ double SlowestStrokeFrame(std::string& error) {
   }
   if (!h.RunUntil([&] { return h.engine().scenes().activeScene().name == "Level"; }, 10)) {
     error = "the game scene did not open";
-    return 0.0;
+    return nullptr;
   }
   h.RunFrames(1);
   DrawingManager* drawing = DrawingManager::Instance.Get();
   if (drawing == nullptr) {
     error = "no drawing manager";
-    return 0.0;
+    return nullptr;
   }
   drawing->isInfinite = true;
+  return drawing;
+}
+
+// The slowest frame, in seconds, of one level in which a zigzag stroke of at least
+// kStrokePoints points is drawn with unlimited ink and released. 0 when it went wrong.
+double SlowestStrokeFrame(std::string& error) {
+  engine::testing::PlayHarness h;
+  DrawingManager* drawing = OpenLevel(h, error);
+  if (drawing == nullptr) {
+    return 0.0;
+  }
 
   engine::testing::TouchGesture touch = h.Touch();
   engine::Vector2 at{kLeft, kTop};
@@ -107,5 +117,90 @@ void BM_DrawStrokeSlowestFrame(benchmark::State& state) {
   state.SetLabel("figure:draw 500-point stroke slowest frame:ms");
 }
 BENCHMARK(BM_DrawStrokeSlowestFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Where the pointer is for stroke point i: a zigzag over the same rows, back and forth, a
+// little over the point spacing apart (a stroke may cross itself).
+engine::Vector2 ZigzagPoint(int i) {
+  constexpr float kSpacing = 0.11f;
+  constexpr float kGap = 0.25f;  // rows just clear of each other
+  constexpr int kLevels = 24;
+  const int perRow = static_cast<int>((kRight - kLeft) / kSpacing);
+  const int row = i / perRow;
+  const int along = i % perRow;
+  const int band = row % (2 * kLevels);
+  const int level = band < kLevels ? band : 2 * kLevels - 1 - band;
+  const float x = row % 2 == 0 ? kLeft + kSpacing * static_cast<float>(along)
+                               : kRight - kSpacing * static_cast<float>(along);
+  return {x, kTop - kGap * static_cast<float>(level)};
+}
+
+// Kept out of line so an instruction count can be taken of exactly the measured points:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredPoint*' dg_bench --benchmark_filter=Point
+[[gnu::noinline]] double MeasuredPoint(DrawingManager& drawing, engine::Transform& pointer,
+                                       engine::Vector2 p) {
+  const auto t0 = std::chrono::steady_clock::now();
+  pointer.SetPosition({p.x, p.y, 0.0f});
+  drawing.DrawVisibleLine();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
+  return took.count();
+}
+
+constexpr int kMeasuredPoints = 64;
+
+// The cost of one accepted stroke point once the stroke has range(0) points: the pointer is
+// put one spacing further and the drawing step runs, as in every frame that adds a point.
+void BM_DrawPointAt(benchmark::State& state) {
+  const int start = static_cast<int>(state.range(0));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("dg-point-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  engine::DataFolder::SetOverride(dir);
+  {
+    engine::testing::PlayHarness h;
+    std::string error;
+    DrawingManager* drawing = OpenLevel(h, error);
+    engine::GameObject* pointer = drawing != nullptr ? drawing->mousePointer.Get() : nullptr;
+    if (drawing != nullptr && pointer == nullptr) {
+      error = "no pointer";
+    }
+    if (error.empty()) {
+      h.Touch().DownAt(ZigzagPoint(0)).MoveTo(ZigzagPoint(1), 2);
+      h.RunUntil([&] { return drawing->prepareDrawFinish; }, 10);
+      if (!drawing->prepareDrawFinish) {
+        error = "the stroke did not start";
+      }
+    }
+    int next = 3;  // clear of where the stroke started
+    const auto addPoint = [&] {
+      const engine::Vector2 p = ZigzagPoint(next++);
+      pointer->transform().SetPosition({p.x, p.y, 0.0f});
+      drawing->DrawVisibleLine();
+    };
+    while (error.empty() && drawing->posCount + 1 < start) {
+      const int before = drawing->posCount;
+      addPoint();
+      if (drawing->posCount == before) {
+        error = "a point was refused at " + std::to_string(before);
+      }
+    }
+    for (auto _ : state) {
+      if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        break;
+      }
+      state.SetIterationTime(MeasuredPoint(*drawing, pointer->transform(), ZigzagPoint(next++)));
+    }
+  }
+  engine::DataFolder::SetOverride({});
+  std::filesystem::remove_all(dir);
+  state.SetLabel("figure:draw one point at " + std::to_string(start) + " points:us");
+}
+BENCHMARK(BM_DrawPointAt)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->UseManualTime()
+    ->Iterations(kMeasuredPoints)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -18,6 +20,7 @@
 #include "engine/physics/polygon_collider_2d.h"
 #include "engine/physics/polygon_decomposition.h"
 #include "engine/physics/rigidbody_2d.h"
+#include "engine/physics/target_joint_2d.h"
 #include "engine/testing/headless_engine.h"
 
 namespace {
@@ -29,6 +32,8 @@ constexpr int kStrokeSegments = 500;
 constexpr float kPointSpacing = 0.1f;
 constexpr float kStrokeWidth = 0.2f;
 constexpr int kBees = 50;
+// With the stroke and the dogs, a thousand bodies.
+constexpr int kManyBees = 996;
 constexpr int kDogs = 3;
 constexpr float kBeeRadius = 0.15f;
 constexpr float kBeePull = 5.0f;
@@ -83,8 +88,12 @@ std::vector<Vector2> DogSpots() {
   return {{-7.0f, 0.4f}, {7.0f, 0.4f}, {0.0f, 6.0f}};
 }
 
-Vector2 BeeSpot(int i) {
-  return {-6.0f + 1.2f * static_cast<float>(i % 10), 10.0f + 1.0f * static_cast<float>(i / 10)};
+// Rows of ten above the dogs; a crowd is packed in rows of forty to stay in the arena.
+Vector2 BeeSpot(int i, int count) {
+  if (count <= kBees) {
+    return {-6.0f + 1.2f * static_cast<float>(i % 10), 10.0f + 1.0f * static_cast<float>(i / 10)};
+  }
+  return {-7.8f + 0.4f * static_cast<float>(i % 40), 9.0f + 0.4f * static_cast<float>(i / 40)};
 }
 
 Vector2 Pull(Vector2 bee, Vector2 dog) {
@@ -120,7 +129,7 @@ struct WrappedLevel {
   std::vector<engine::Rigidbody2D*> bees;
   std::vector<engine::Transform*> dogs;
 
-  WrappedLevel() {
+  explicit WrappedLevel(int beeCount) {
     engine::Engine& e = host.engine();
     for (const auto& edge : ArenaEdges()) {
       e.CreateGameObject("Wall").AddComponent<engine::EdgeCollider2D>().SetPoints(edge);
@@ -137,9 +146,9 @@ struct WrappedLevel {
       dog.AddComponent<engine::BoxCollider2D>().SetSize({kDogSize, kDogSize});
       dogs.push_back(&dog.transform());
     }
-    for (int i = 0; i < kBees; ++i) {
+    for (int i = 0; i < beeCount; ++i) {
       engine::GameObject& bee = e.CreateGameObject("Bee");
-      bee.transform().SetPosition(BeeSpot(i));
+      bee.transform().SetPosition(BeeSpot(i, beeCount));
       auto& body = bee.AddComponent<engine::Rigidbody2D>();
       body.SetUseAutoMass(true);
       body.SetGravityScale(0.0f);
@@ -151,9 +160,9 @@ struct WrappedLevel {
 
   // One fixed step as the game makes it: each bee pulls, then the world steps.
   void Step() {
-    for (int i = 0; i < kBees; ++i) {
-      const Vector2 dog = dogs[static_cast<std::size_t>(i % kDogs)]->position();
-      engine::Rigidbody2D& bee = *bees[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < bees.size(); ++i) {
+      const Vector2 dog = dogs[i % kDogs]->position();
+      engine::Rigidbody2D& bee = *bees[i];
       bee.AddForce(Pull(bee.transform().position(), dog));
     }
     world.OnFixedStep(kStep);
@@ -170,7 +179,7 @@ struct BareLevel {
   std::vector<b2Body*> bees;
   std::vector<b2Body*> dogs;
 
-  BareLevel() {
+  explicit BareLevel(int beeCount) {
     world.SetContinuousPhysics(false);  // as the wrapper runs a world without continuous bodies
     b2BodyDef anchor;                   // the wrapper's own anchor body, for the same body order
     world.CreateBody(&anchor);
@@ -225,10 +234,10 @@ struct BareLevel {
       dog->CreateFixture(&fixture);
       dogs.push_back(dog);
     }
-    for (int i = 0; i < kBees; ++i) {
+    for (int i = 0; i < beeCount; ++i) {
       b2BodyDef def;
       def.type = b2_dynamicBody;
-      def.position = ToB2(BeeSpot(i));
+      def.position = ToB2(BeeSpot(i, beeCount));
       def.gravityScale = 0.0f;
       def.angularDamping = 0.05f;
       b2Body* bee = world.CreateBody(&def);
@@ -244,9 +253,9 @@ struct BareLevel {
   }
 
   void Step() {
-    for (int i = 0; i < kBees; ++i) {
-      const b2Vec2& dog = dogs[static_cast<std::size_t>(i % kDogs)]->GetPosition();
-      b2Body& bee = *bees[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < bees.size(); ++i) {
+      const b2Vec2& dog = dogs[i % kDogs]->GetPosition();
+      b2Body& bee = *bees[i];
       const b2Vec2& at = bee.GetPosition();
       bee.ApplyForceToCenter(ToB2(Pull({at.x, at.y}, {dog.x, dog.y})), true);
     }
@@ -262,8 +271,9 @@ double Seconds(Clock::duration d) {
 // Both worlds are stepped in every iteration, in alternating order; the reported time
 // is the wrapper's step, and "ratio" is its total over the bare backend's total.
 void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
-  WrappedLevel wrapped;
-  BareLevel bare;
+  const int beeCount = static_cast<int>(state.range(0));
+  WrappedLevel wrapped(beeCount);
+  BareLevel bare(beeCount);
   for (int i = 0; i < kWarmUpSteps; ++i) {
     wrapped.Step();
     bare.Step();
@@ -295,9 +305,15 @@ void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
   }
   state.counters["ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
   state.counters["bare_us"] = bareTotal * 1e6 / static_cast<double>(state.iterations());
-  state.SetLabel("ratio:physics step wrapper/bare");
+  state.SetLabel(beeCount == kBees ? std::string("ratio:physics step wrapper/bare")
+                                   : "ratio:physics step wrapper/bare " +
+                                         std::to_string(beeCount + kDogs + 1) + " bodies");
 }
-BENCHMARK(BM_PhysicsStepWrapperVsBare)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepWrapperVsBare)
+    ->Arg(kBees)
+    ->Arg(kManyBees)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Growing a 500-point stroke by one point, as every accepted point of a drawing does.
 void BM_StrokePathExtend(benchmark::State& state) {
@@ -320,5 +336,149 @@ void BM_StrokePathExtend(benchmark::State& state) {
   state.SetLabel("figure:stroke path extend at 500 points:us");
 }
 BENCHMARK(BM_StrokePathExtend)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- a swarm of bees at a released stroke ----
+// The level after release: a continuous stroke lying over three dogs, the continuous pointer
+// body left where the finger lifted, and bees flying at the dogs and pressing on the stroke.
+
+constexpr float kSwarmBeeRadius = 0.225f;
+constexpr float kSwarmBeeMass = 0.5f;
+constexpr float kSwarmBeeDrag = 1.5f;
+constexpr float kSwarmPull = 10.0f;
+constexpr float kSwarmHalfWidth = 14.0f;
+constexpr float kSwarmHeight = 40.0f;
+constexpr int kSwarmColumns = 40;
+constexpr float kSwarmSpacing = 0.6f;
+constexpr int kSwarmWarmUpSteps = 150;
+constexpr int kSwarmMeasuredSteps = 40;
+
+struct Swarm {
+  engine::testing::HeadlessEngine host;
+  engine::PhysicsWorld& world = host.engine().AddSystem<engine::PhysicsWorld>();
+  std::vector<engine::Rigidbody2D*> bees;
+  std::vector<engine::Transform*> dogs;
+
+  explicit Swarm(int beeCount) {
+    engine::Engine& e = host.engine();
+    const float w = kSwarmHalfWidth;
+    const float h = kSwarmHeight;
+    const std::vector<std::vector<Vector2>> edges = {
+        {{-w, 0.0f}, {w, 0.0f}}, {{-w, 0.0f}, {-w, h}}, {{w, 0.0f}, {w, h}}, {{-w, h}, {w, h}}};
+    for (const auto& edge : edges) {
+      e.CreateGameObject("Wall").AddComponent<engine::EdgeCollider2D>().SetPoints(edge);
+    }
+    for (const float x : {-3.0f, 0.0f, 3.0f}) {
+      engine::GameObject& dog = e.CreateGameObject("Dog");
+      dog.transform().SetPosition({x, 0.5f});
+      dog.AddComponent<engine::Rigidbody2D>();
+      dog.AddComponent<engine::BoxCollider2D>().SetSize({0.78f, 0.93f});
+      dogs.push_back(&dog.transform());
+    }
+    // A 10 m stroke of 100 points resting on the dogs' heads.
+    std::vector<Vector2> centre;
+    for (int i = 0; i <= 100; ++i) {
+      centre.push_back({-5.0f + kPointSpacing * static_cast<float>(i), 1.2f});
+    }
+    engine::GameObject& stroke = e.CreateGameObject("Drawing0");
+    auto& strokeBody = stroke.AddComponent<engine::Rigidbody2D>();
+    strokeBody.SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    strokeBody.SetMass(101.0f);
+    stroke.AddComponent<engine::PolygonCollider2D>().SetPath(RibbonOutline(centre));
+
+    engine::GameObject& pointer = e.CreateGameObject("MousePointer");
+    pointer.transform().SetPosition({4.0f, 3.0f});
+    pointer.transform().SetLocalScale({0.2f, 0.2f, 0.2f});
+    auto& pointerBody = pointer.AddComponent<engine::Rigidbody2D>();
+    pointerBody.SetGravityScale(0.0f);
+    pointerBody.SetFreezeRotation(true);
+    pointerBody.SetCollisionDetectionMode(engine::CollisionDetectionMode2D::Continuous);
+    auto& pointerShape = pointer.AddComponent<engine::CircleCollider2D>();
+    pointerShape.SetRadius(0.5f);
+    pointerShape.SetIsTrigger(true);
+    auto& joint = pointer.AddComponent<engine::TargetJoint2D>();
+    joint.SetMaxForce(100000.0f);
+    joint.SetFrequency(30.0f);
+    joint.SetTarget({4.0f, 3.0f});
+
+    for (int i = 0; i < beeCount; ++i) {
+      engine::GameObject& bee = e.CreateGameObject("Bee");
+      const int column = i % kSwarmColumns;
+      const int row = i / kSwarmColumns;
+      bee.transform().SetPosition({-11.7f + kSwarmSpacing * static_cast<float>(column),
+                                   4.0f + kSwarmSpacing * static_cast<float>(row)});
+      auto& body = bee.AddComponent<engine::Rigidbody2D>();
+      body.SetGravityScale(0.0f);
+      body.SetMass(kSwarmBeeMass);
+      body.SetDrag(kSwarmBeeDrag);
+      bee.AddComponent<engine::CircleCollider2D>().SetRadius(kSwarmBeeRadius);
+      bees.push_back(&body);
+    }
+    for (int i = 0; i < kSwarmWarmUpSteps; ++i) {
+      Step();
+    }
+  }
+
+  void Step() {
+    for (std::size_t i = 0; i < bees.size(); ++i) {
+      const Vector2 dog = dogs[i % dogs.size()]->position();
+      engine::Rigidbody2D& bee = *bees[i];
+      const Vector2 d = dog - bee.transform().position();
+      const float length = d.Magnitude();
+      if (length > 0.00001f) {
+        bee.AddForce(d / length * kSwarmPull);
+      }
+    }
+    world.OnFixedStep(kStep);
+  }
+};
+
+// Kept out of line so an instruction count can be taken of exactly the measured steps:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredSwarmStep*' dg_bench
+//   --benchmark_filter=Swarm
+[[gnu::noinline]] double MeasuredSwarmStep(Swarm& swarm) {
+  const Clock::time_point t0 = Clock::now();
+  swarm.Step();
+  return Seconds(Clock::now() - t0);
+}
+
+double MedianSwarmStep(Swarm& swarm, int steps) {
+  std::vector<double> times;
+  for (int i = 0; i < steps; ++i) {
+    times.push_back(MeasuredSwarmStep(swarm));
+  }
+  std::nth_element(times.begin(), times.begin() + steps / 2, times.end());
+  return times[static_cast<std::size_t>(steps / 2)];
+}
+
+void BM_SwarmStep(benchmark::State& state) {
+  Swarm swarm(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.SetIterationTime(MeasuredSwarmStep(swarm));
+  }
+  state.SetLabel("figure:physics step " + std::to_string(state.range(0)) +
+                 " bees at a continuous stroke:ms");
+}
+BENCHMARK(BM_SwarmStep)
+    ->Arg(200)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(kSwarmMeasuredSteps)
+    ->Unit(benchmark::kMillisecond);
+
+// How the step grows with the swarm: the median step of 1,000 bees over that of 200.
+void BM_SwarmScale(benchmark::State& state) {
+  Swarm small(200);
+  Swarm large(1000);
+  double ratio = 0.0;
+  for (auto _ : state) {
+    const double a = MedianSwarmStep(small, kSwarmMeasuredSteps);
+    const double b = MedianSwarmStep(large, kSwarmMeasuredSteps);
+    state.SetIterationTime(b);
+    ratio = a > 0.0 ? b / a : 0.0;
+  }
+  state.counters["ratio"] = ratio;
+  state.SetLabel("ratio:physics step 1000/200 bees");
+}
+BENCHMARK(BM_SwarmScale)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

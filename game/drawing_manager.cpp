@@ -58,6 +58,26 @@ constexpr int kThreeStars = 3;
 constexpr int kTwoStars = 2;
 constexpr int kOneStar = 1;
 
+// The two ends of the outline's rung at point i of the first count points: the minus and
+// the plus side of the thick line there.
+struct Rung {
+  Vector2 minus;
+  Vector2 plus;
+};
+
+Rung StrokeRung(const std::vector<Vector2>& points, std::size_t i, std::size_t count,
+                float widthStart, float widthEnd) {
+  // The last point reuses the direction of the segment before it.
+  const std::size_t from = i + 1 < count ? i : i - 1;
+  const Vector2 a = points[from];
+  const Vector2 b = points[from + 1];
+  const float angle = std::atan2(a.y - b.y, a.x - b.x) + kHalfPi;
+  const float t = engine::Clamp01(static_cast<float>(i) / static_cast<float>(count - 1));
+  const float half = (widthStart + (widthEnd - widthStart) * t) * 0.5f;
+  const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * half;
+  return {points[i] - offset, points[i] + offset};
+}
+
 // The thick-line outline of a polyline: the minus side from the last point back to the
 // first, then the plus side from the first point to the last. Fewer than two points give
 // no outline.
@@ -68,18 +88,10 @@ void BuildStrokeOutline(const std::vector<Vector2>& points, std::size_t count, f
     return;
   }
   outline.resize(2 * count);
-  float angle = 0.0f;
   for (std::size_t i = 0; i < count; ++i) {
-    if (i + 1 < count) {
-      const Vector2 a = points[i];
-      const Vector2 b = points[i + 1];
-      angle = std::atan2(a.y - b.y, a.x - b.x) + kHalfPi;
-    }
-    const float t = engine::Clamp01(static_cast<float>(i) / static_cast<float>(count - 1));
-    const float half = (widthStart + (widthEnd - widthStart) * t) * 0.5f;
-    const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * half;
-    outline[count - 1 - i] = points[i] - offset;
-    outline[count + i] = points[i] + offset;
+    const Rung rung = StrokeRung(points, i, count, widthStart, widthEnd);
+    outline[count - 1 - i] = rung.minus;
+    outline[count + i] = rung.plus;
   }
 }
 
@@ -311,6 +323,7 @@ bool DrawingManager::CreateStroke() {
     engine::Destroy(*edge);
   }
   pathPolygonCollider->SetPath(newVerticies2);
+  outlinePoints_ = 0;
   pathPolygonCollider->SetIsTrigger(true);
   return true;
 }
@@ -343,8 +356,7 @@ void DrawingManager::DrawVisibleLine() {
   newVerticies_.push_back(p);
   newVerticies.push_back(p);
 
-  RebuildOutline(newVerticies.size());
-  pathPolygonCollider->SetPath(newVerticies2);
+  GrowOutline();
   pathPolygonCollider->SetSharedMaterial(material);
 }
 
@@ -604,4 +616,29 @@ Vector3 DrawingManager::PointerPosition() const {
 
 void DrawingManager::RebuildOutline(std::size_t count) {
   BuildStrokeOutline(newVerticies, count, widthStart, widthEnd, newVerticies2);
+}
+
+void DrawingManager::GrowOutline() {
+  const std::size_t count = newVerticies.size();
+  // With one width, and one point more than last time, the outline keeps its rungs but the
+  // last one, which now points at the new point; a width that runs along the line, or one
+  // that changed, moves every rung.
+  const bool grown = count == outlinePoints_ + 1 && widthStart == outlineWidthStart_ &&
+                     widthEnd == outlineWidthEnd_;
+  outlinePoints_ = count;
+  outlineWidthStart_ = widthStart;
+  outlineWidthEnd_ = widthEnd;
+  if (count < 2) {
+    pathPolygonCollider->SetRibbonTail(0, {}, {});
+    return;
+  }
+  const std::size_t from = grown && widthStart == widthEnd ? count - 2 : 0;
+  tailMinus_.clear();
+  tailPlus_.clear();
+  for (std::size_t i = from; i < count; ++i) {
+    const Rung rung = StrokeRung(newVerticies, i, count, widthStart, widthEnd);
+    tailMinus_.push_back(rung.minus);
+    tailPlus_.push_back(rung.plus);
+  }
+  pathPolygonCollider->SetRibbonTail(from, tailMinus_, tailPlus_);
 }

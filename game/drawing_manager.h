@@ -58,7 +58,9 @@ class DrawingManager final : public engine::Component {
   std::vector<engine::Vector2> newVerticies;
   /// The same accepted points; the spacing test reads entry posCount.
   std::vector<engine::Vector2> newVerticies_;
-  /// The stroke's outline polygon.
+  /// The stroke's outline polygon, made in full when the stroke is released. While drawing
+  /// only its changed end is handed to the stroke's polygon collider, whose points() hold
+  /// the whole outline.
   std::vector<engine::Vector2> newVerticies2;
   /// Index of the last accepted point.
   int posCount = 0;
@@ -187,9 +189,18 @@ class DrawingManager final : public engine::Component {
   bool CreateStroke();
   /// Rebuilds newVerticies2 from the first count points of newVerticies.
   void RebuildOutline(std::size_t count);
+  /// Gives the stroke's polygon the outline of all of newVerticies, passing only the rungs
+  /// the last point changed.
+  void GrowOutline();
   engine::Vector3 PointerPosition() const;
 
   engine::Ref<engine::Camera> camera_;
   engine::Ref<engine::TargetJoint2D> pointerJoint_;
   engine::Ref<engine::CircleCollider2D> pointerCollider_;
+  // What the stroke's polygon was last given: its points and widths.
+  std::size_t outlinePoints_ = 0;
+  float outlineWidthStart_ = 0.0f;
+  float outlineWidthEnd_ = 0.0f;
+  std::vector<engine::Vector2> tailMinus_;
+  std::vector<engine::Vector2> tailPlus_;
 };

@@ -90,6 +90,7 @@ void Collider2D::Attach() {
   if (rigidbody != nullptr && rigidbody->body() != nullptr) {
     rigidbody_ = rigidbody;
     body_ = rigidbody->body();
+    rigidbody->MarkCollidersChanged();
   } else {
     const Vector3 p = transform().position();
     syncedPosition_ = {p.x, p.y};
@@ -105,6 +106,8 @@ void Collider2D::Attach() {
   syncedMaterial_ = material_.get();
   syncedMaterialVersion_ = material_ ? material_->version() : 0;
   frame_ = ComputeFrame();
+  const Vector3 scale = transform().lossyScale();
+  frameScale_ = {scale.x, scale.y};
   world_->AddCollider(*this);
   BuildShapes();
   NotifyShapesChanged();
@@ -120,6 +123,9 @@ void Collider2D::Detach() {
   if (ownBody_ != nullptr) {
     world_->backend().DestroyBody(ownBody_);
     ownBody_ = nullptr;
+  }
+  if (rigidbody_ != nullptr) {
+    rigidbody_->MarkCollidersChanged();
   }
   body_ = nullptr;
   rigidbody_ = nullptr;
@@ -252,7 +258,15 @@ void Collider2D::PrepareStep() {
       syncedRotation_ = degrees;
     }
   }
+  // On its body's own object a collider's frame is that object's scale alone, so an
+  // unchanged scale needs no new frame; below its body the objects between count too.
+  const bool onBodyObject = rigidbody_ == nullptr || &rigidbody_->transform() == &transform();
+  const Vector3 scale = onBodyObject ? transform().lossyScale() : Vector3{};
+  if (onBodyObject && scale.x == frameScale_.x && scale.y == frameScale_.y) {
+    return;
+  }
   const ShapeFrame frame = ComputeFrame();
+  frameScale_ = {scale.x, scale.y};
   if (!(frame == frame_)) {
     frame_ = frame;
     RebuildShapes();
@@ -288,6 +302,9 @@ void Collider2D::SetIsTrigger(bool trigger) {
   for (b2Fixture* f : fixtures_) {
     f->SetSensor(trigger);
   }
+  if (rigidbody_ != nullptr) {
+    rigidbody_->MarkCollidersChanged();
+  }
 }
 
 void Collider2D::SetOffset(Vector2 offset) {
@@ -307,8 +324,11 @@ void Collider2D::SetDensity(float density) {
 }
 
 void Collider2D::SetSharedMaterial(std::shared_ptr<PhysicsMaterial2D> material) {
+  // The same material again changes nothing; its shapes and contacts already hold its values.
+  const bool same = material == material_ && material_.get() == syncedMaterial_ &&
+                    (material_ == nullptr || material_->version() == syncedMaterialVersion_);
   material_ = std::move(material);
-  if (body_ != nullptr) {
+  if (body_ != nullptr && !same) {
     ApplyMaterial();
   }
 }

@@ -205,6 +205,22 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   }
 
   void BeginContact(b2Contact* contact) override { owner.BeginContact(*contact); }
+  // A pair the solver just held is left out of the sweeps that follow: only pairs still
+  // apart can pass through each other before the next step. Sweeping touching pairs too
+  // makes every push on a swept body of many shapes re-sweep all its other contacts, which
+  // grows with the square of the bodies around it. The step's end enables them again, so
+  // nothing else (a resting pile waking up) sees the difference.
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/) override {
+    contact->SetEnabled(false);
+    held.push_back(contact);
+  }
+  void ReleaseHeld() {
+    // No contact is destroyed between the solve and the step's end.
+    for (b2Contact* contact : held) {
+      contact->SetEnabled(true);
+    }
+    held.clear();
+  }
   void EndContact(b2Contact* contact) override { owner.EndContact(*contact); }
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return owner.ShouldCollide(*a, *b); }
   void SayGoodbye(b2Joint* joint) override { owner.ForgetJoint(*joint); }
@@ -223,6 +239,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // many of their shapes meet.
   std::unordered_map<PairKey, int, PairHash> touching;
   std::vector<BegunContact> begun;
+  std::vector<b2Contact*> held;  // left out of this step's sweeps
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
@@ -249,29 +266,27 @@ int PhysicsWorld::bodyCount() const {
 void PhysicsWorld::OnFixedStep(float step) {
   PrepareStep();
   impl_->world.Step(step, kVelocityIterations, kPositionIterations);
+  impl_->ReleaseHeld();
   FinishStep();
   DispatchContacts();
 }
 
 void PhysicsWorld::PrepareStep() {
-  // Sweeps between steps only for bodies that ask for them: the backend's sweep is
-  // world-wide, and a body of many shapes resting on static ground makes it cost more
-  // than the whole rest of the step.
-  bool continuous = false;
   for (Rigidbody2D* body : impl_->bodies) {
     body->SyncTransformToBody();
-    continuous = continuous || body->detection_ == CollisionDetectionMode2D::Continuous;
   }
-  impl_->world.SetContinuousPhysics(continuous);
   for (Collider2D* collider : impl_->colliders) {
     collider->PrepareStep();
   }
+  bool sweep = false;
   for (Rigidbody2D* body : impl_->bodies) {
     if (body->massDirty_) {
       body->ApplyMassData();
     }
+    sweep = body->UpdateSweep() || sweep;
     body->ApplyPendingForces();
   }
+  impl_->world.SetContinuousPhysics(sweep);
   for (Joint2D* joint : impl_->joints) {
     joint->PrepareStep();
   }

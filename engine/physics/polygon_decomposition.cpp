@@ -248,20 +248,6 @@ std::vector<std::vector<int>> MergeTriangles(const std::vector<Triangle>& triang
   return out;
 }
 
-std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline) {
-  const std::size_t n = outline.size() / 2;
-  std::vector<OutlinePiece> pieces(n - 1);
-  for (std::size_t j = 0; j + 1 < n; ++j) {
-    OutlinePiece& piece = pieces[j];
-    piece.points[0] = outline[n - 1 - j];
-    piece.points[1] = outline[n - 2 - j];
-    piece.points[2] = outline[n + j + 1];
-    piece.points[3] = outline[n + j];
-    piece.count = 4;
-  }
-  return pieces;
-}
-
 std::vector<OutlinePiece> DecomposeGeneral(std::span<const Vector2> outline) {
   std::vector<Vector2> pts = CleanOutline(outline);
   if (pts.empty()) {
@@ -320,33 +306,71 @@ float SignedArea(std::span<const Vector2> outline) {
   return 0.5f * twice;
 }
 
+Vector2 RibbonRungMiddle(Vector2 minus, Vector2 plus) {
+  return (minus + plus) * 0.5f;
+}
+
+bool RibbonRungFits(Vector2 minus, Vector2 plus, Vector2 segment) {
+  const Vector2 rung = plus - minus;
+  const float rungSq = rung.SqrMagnitude();
+  const float segmentSq = segment.SqrMagnitude();
+  if (!(rungSq > 0.0f) || !(segmentSq > 0.0f)) {
+    return false;  // also refuses non-finite points
+  }
+  const float along = Vector2::Dot(rung, segment);
+  return !(along * along > kRibbonTolerance * kRibbonTolerance * rungSq * segmentSq);
+}
+
+OutlinePiece RibbonPiece(std::span<const Vector2> minus, std::span<const Vector2> plus,
+                         std::size_t j) {
+  OutlinePiece piece;
+  piece.points[0] = minus[j];
+  piece.points[1] = minus[j + 1];
+  piece.points[2] = plus[j + 1];
+  piece.points[3] = plus[j];
+  piece.count = 4;
+  return piece;
+}
+
 bool IsRibbonOutline(std::span<const Vector2> outline) {
   if (outline.size() < 4 || outline.size() % 2 != 0) {
     return false;
   }
   const std::size_t n = outline.size() / 2;
-  auto mid = [&](std::size_t j) { return (outline[n - 1 - j] + outline[n + j]) * 0.5f; };
-  Vector2 previousMid = mid(0);
+  auto minus = [&](std::size_t j) { return outline[n - 1 - j]; };
+  auto plus = [&](std::size_t j) { return outline[n + j]; };
+  Vector2 previousMid = RibbonRungMiddle(minus(0), plus(0));
   Vector2 segment;
   for (std::size_t j = 0; j < n; ++j) {
-    const Vector2 rung = outline[n + j] - outline[n - 1 - j];
     if (j + 1 < n) {
-      const Vector2 nextMid = mid(j + 1);
+      const Vector2 nextMid = RibbonRungMiddle(minus(j + 1), plus(j + 1));
       segment = nextMid - previousMid;
       previousMid = nextMid;
     }
     // The last rung shares the direction of the segment before it.
-    const float rungSq = rung.SqrMagnitude();
-    const float segmentSq = segment.SqrMagnitude();
-    if (!(rungSq > 0.0f) || !(segmentSq > 0.0f)) {
-      return false;  // also refuses non-finite points
-    }
-    const float along = Vector2::Dot(rung, segment);
-    if (along * along > kRibbonTolerance * kRibbonTolerance * rungSq * segmentSq) {
+    if (!RibbonRungFits(minus(j), plus(j), segment)) {
       return false;
     }
   }
   return true;
+}
+
+std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline) {
+  const std::size_t n = outline.size() / 2;
+  if (n < 2) {
+    return {};
+  }
+  // Piece j is RibbonPiece of the sides, read straight from the outline.
+  std::vector<OutlinePiece> pieces(n - 1);
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    OutlinePiece& piece = pieces[j];
+    piece.points[0] = outline[n - 1 - j];
+    piece.points[1] = outline[n - 2 - j];
+    piece.points[2] = outline[n + j + 1];
+    piece.points[3] = outline[n + j];
+    piece.count = 4;
+  }
+  return pieces;
 }
 
 std::vector<OutlinePiece> DecomposeOutline(std::span<const Vector2> outline) {

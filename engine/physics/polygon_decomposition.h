@@ -34,6 +34,23 @@ struct ConvexPolygon {
 /// line's segment (the shape a thick drawn line gives: one side, then the other reversed).
 bool IsRibbonOutline(std::span<const Vector2> outline);
 
+/// Whether one rung of a ribbon, from its minus-side point to its plus-side point, stands
+/// perpendicular (within the ribbon tolerance) to segment, the centre line's segment at it.
+/// IsRibbonOutline is this test for every rung.
+bool RibbonRungFits(Vector2 minus, Vector2 plus, Vector2 segment);
+
+/// The midpoint of a ribbon rung: where the centre line passes.
+Vector2 RibbonRungMiddle(Vector2 minus, Vector2 plus);
+
+/// Piece j of a ribbon held as its two sides (minus[k] and plus[k] the ends of rung k): the
+/// quad between rungs j and j + 1, exactly as DecomposeOutline gives it for the outline.
+OutlinePiece RibbonPiece(std::span<const Vector2> minus, std::span<const Vector2> plus,
+                         std::size_t j);
+
+/// The pieces of an outline IsRibbonOutline accepts: one quad per centre-line segment, as
+/// DecomposeOutline gives them for it.
+std::vector<OutlinePiece> DecomposeRibbon(std::span<const Vector2> outline);
+
 /// Splits a closed outline of any length into pieces of at most kMaxPieceVertices points
 /// whose union covers the outline's area: a ribbon gives one quad per centre-line segment
 /// (so a ribbon that crosses itself covers both crossing parts); any other outline is

@@ -103,7 +103,6 @@ void Rigidbody2D::EnsureBody() {
   def.angularDamping = angularDrag_;
   def.gravityScale = gravityScale_;
   def.fixedRotation = freezeRotation();
-  def.bullet = detection_ == CollisionDetectionMode2D::Continuous;
   def.enabled = simulated_ && isActiveAndEnabled();
   def.userData.pointer = UserPointer(this);
   body_ = world_->backend().CreateBody(&def);
@@ -337,10 +336,27 @@ void Rigidbody2D::SetConstraints(RigidbodyConstraints2D constraints) {
 }
 
 void Rigidbody2D::SetCollisionDetectionMode(CollisionDetectionMode2D mode) {
-  detection_ = mode;
-  if (body_ != nullptr) {
-    body_->SetBullet(mode == CollisionDetectionMode2D::Continuous);
+  detection_ = mode;  // the backend hears of it before the next step
+}
+
+// ---- sweeps ----
+
+bool Rigidbody2D::UpdateSweep() {
+  if (detection_ == CollisionDetectionMode2D::Discrete && !body_->IsBullet()) {
+    return false;
   }
+  if (solidDirty_) {
+    solidDirty_ = false;
+    hasSolidCollider_ = false;
+    for (const Collider2D* collider : world_->CollidersOn(*this)) {
+      hasSolidCollider_ = hasSolidCollider_ || !collider->isTrigger();
+    }
+  }
+  const bool sweep = detection_ == CollisionDetectionMode2D::Continuous && hasSolidCollider_;
+  if (body_->IsBullet() != sweep) {
+    body_->SetBullet(sweep);
+  }
+  return sweep;
 }
 
 // ---- pose ----
@@ -409,8 +425,10 @@ void Rigidbody2D::SyncTransformToBody() {
     return;
   }
   const Transform& t = transform();
-  const Vector3 p = t.position();
-  const float degrees = t.rotation();
+  // A root object's pose is its local one; no walk up the hierarchy.
+  const bool root = t.parent() == nullptr;
+  const Vector3 p = root ? t.localPosition() : t.position();
+  const float degrees = root ? t.localRotation() : t.rotation();
   if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && degrees == syncedRotation_) {
     return;
   }
@@ -475,6 +493,13 @@ void Rigidbody2D::WriteBackPose() {
     return;
   }
   Transform& t = transform();
+  if (t.parent() == nullptr) {
+    t.SetLocalPosition({p.x, p.y, t.localPosition().z});
+    t.SetLocalRotation(degrees);
+    syncedPosition_ = {p.x, p.y};
+    syncedRotation_ = degrees;
+    return;
+  }
   t.SetPosition({p.x, p.y, t.position().z});
   t.SetRotation(degrees);
   // Read back what the transform holds, so a parent's rounding is not taken for a move.

@@ -17,8 +17,10 @@ enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
 enum class ForceMode2D { Force = 0, Impulse = 1 };
 
 /// Discrete bodies are tested at every step's end and may pass through thin shapes when
-/// fast. Continuous bodies are swept between steps against everything; while any body is
-/// continuous, every dynamic body is also swept against static shapes.
+/// fast. Continuous bodies with a solid collider are swept between steps against everything
+/// they are not already touching (a touching pair is held apart by the solver); while any
+/// is, every dynamic body is also swept against static shapes. A continuous body of
+/// triggers only is tested like a discrete one: it stops at nothing.
 enum class CollisionDetectionMode2D { Discrete = 0, Continuous = 1 };
 
 /// Degrees of freedom the physics may not change; bit flags.
@@ -144,6 +146,11 @@ class Rigidbody2D final : public Component {
   MassProperties ComputeMassProperties() const;
   void SyncTransformToBody();
   void ApplyPendingForces();
+  /// Tells the backend whether this body is swept in the coming step: when continuous
+  /// with a solid collider (a body of triggers only never stops at anything). Returns it.
+  bool UpdateSweep();
+  /// A collider of this body came, went or switched between trigger and solid.
+  void MarkCollidersChanged() { solidDirty_ = true; }
   void WriteBackPose();
   void PinFrozenPosition();
 
@@ -169,6 +176,9 @@ class Rigidbody2D final : public Component {
   Vector2 syncedPosition_;  // the pose last exchanged with the transform
   float syncedRotation_ = 0.0f;
   bool massDirty_ = false;
+  // Whether a collider of this body is solid, found again after a change.
+  bool solidDirty_ = true;
+  bool hasSolidCollider_ = false;
   bool releasing_ = false;  // OnDestroy is moving the colliders off this body
 };
 

@@ -35,6 +35,23 @@ void DrawList::Clear() {
   clipStack_.clear();
 }
 
+void DrawList::AppendMesh(const DrawList& mesh) {
+  for (const Command& c : mesh.commands_) {
+    if (c.kind != Command::Kind::Triangles) {
+      continue;  // meshes hold triangles only
+    }
+    const int base = BeginMesh(c.texture);
+    const auto firstVertex = mesh.vertices_.begin() + c.firstVertex;
+    vertices_.insert(vertices_.end(), firstVertex, firstVertex + c.vertexCount);
+    commands_.back().vertexCount += c.vertexCount;
+    const auto firstIndex = mesh.indices_.begin() + c.firstIndex;
+    for (auto it = firstIndex; it != firstIndex + c.indexCount; ++it) {
+      indices_.push_back(base + *it);
+    }
+    commands_.back().indexCount += c.indexCount;
+  }
+}
+
 int DrawList::BeginMesh(const Texture* texture) {
   if (!commands_.empty()) {
     const Command& last = commands_.back();

@@ -89,6 +89,10 @@ class DrawList {
     commands_.back().indexCount += 3;
   }
 
+  /// Appends the triangle batches of another list (a mesh kept between frames), as if they
+  /// had been built here: they merge with the current batch like freshly pushed ones.
+  void AppendMesh(const DrawList& mesh);
+
   /// Copies a texel rectangle of a texture to an output rectangle, rotated by angle
   /// (clockwise degrees) around center (relative to dest), modulated by color.
   void AddCopy(const Texture& texture, Rect source, Rect dest, Color32 color, float angle = 0.0f,

@@ -64,7 +64,7 @@ void LineRenderer::Draw(const RenderView& view, DrawList& list) {
     scratch_[i].halfWidth = Lerp(startWidth, endWidth, f) * halfScale;
     scratch_[i].color = Color32::From(Color::Lerp(startColor, endColor, f));
   }
-  AppendStroke(list, scratch_, loop, view.feather);
+  mesh_.Append(list, scratch_, loop, view.feather);
 }
 
 }  // namespace engine

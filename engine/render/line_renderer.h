@@ -37,10 +37,14 @@ class LineRenderer final : public Renderer {
   void SetPositions(std::vector<Vector3> points) { positions = std::move(points); }
 
   void Draw(const RenderView& view, DrawList& list) override;
+  /// How many times the line's triangles were built; they are kept while its points,
+  /// widths, colours and place on the output stay the same. A profiling aid.
+  int meshBuilds() const { return mesh_.builds(); }
 
  private:
   std::vector<StrokePoint> scratch_;
   std::vector<float> lengths_;
+  StrokeMesh mesh_;
 };
 
 }  // namespace engine

@@ -40,7 +40,7 @@ void PolygonRenderer::Draw(const RenderView& view, DrawList& list) {
   for (std::size_t i = 0; i < output_.size(); ++i) {
     rim_[i] = {output_[i], half, c};
   }
-  AppendStroke(list, rim_, true, view.feather);
+  rimMesh_.Append(list, rim_, true, view.feather);
 }
 
 }  // namespace engine

@@ -32,6 +32,7 @@ class PolygonRenderer final : public Renderer {
   std::vector<int> triangles_;
   std::vector<Vector2> output_;
   std::vector<StrokePoint> rim_;
+  StrokeMesh rimMesh_;
   int triangulations_ = 0;
 };
 

@@ -152,6 +152,25 @@ int ArcSegments(float radius, float radians) {
   return std::clamp(n, 1, 64);
 }
 
+void StrokeMesh::Append(DrawList& list, std::span<const StrokePoint> points, bool closed,
+                        float feather) {
+  const auto same = [](const StrokePoint& a, const StrokePoint& b) {
+    return a.position == b.position && a.halfWidth == b.halfWidth && a.color == b.color;
+  };
+  const bool unchanged =
+      builds_ > 0 && closed == closed_ && feather == feather_ &&
+      std::equal(points.begin(), points.end(), points_.begin(), points_.end(), same);
+  if (!unchanged) {
+    mesh_.Clear();
+    AppendStroke(mesh_, points, closed, feather);
+    points_.assign(points.begin(), points.end());
+    closed_ = closed;
+    feather_ = feather;
+    ++builds_;
+  }
+  list.AppendMesh(mesh_);
+}
+
 void AppendStroke(DrawList& list, std::span<const StrokePoint> input, bool closed, float feather) {
   std::vector<StrokePoint> points;
   points.reserve(input.size());

@@ -23,6 +23,23 @@ struct StrokePoint {
 /// shows its overlap on the inside of sharp turns.
 void AppendStroke(DrawList& list, std::span<const StrokePoint> points, bool closed,
                   float feather = 1.0f);
+/// A stroke's triangles kept from one frame to the next: Append builds them again only when
+/// the points (positions, widths, colours), the closing or the feather differ from the last
+/// call, and otherwise copies the kept ones. The result is always what AppendStroke gives.
+class StrokeMesh {
+ public:
+  void Append(DrawList& list, std::span<const StrokePoint> points, bool closed, float feather);
+  /// How many times the triangles were built; a profiling aid.
+  int builds() const { return builds_; }
+
+ private:
+  std::vector<StrokePoint> points_;
+  bool closed_ = false;
+  float feather_ = 0.0f;
+  DrawList mesh_;
+  int builds_ = 0;
+};
+
 /// Appends a filled disc.
 void AppendDisc(DrawList& list, Vector2 centre, float radius, Color32 color, float feather = 1.0f);
 /// Triangulates a simple polygon of either winding by ear clipping: index triples into the

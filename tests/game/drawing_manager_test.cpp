@@ -358,6 +358,64 @@ class StrokeBody : public LevelFixture {
   }
 };
 
+// While the finger draws, the stroke's polygon is the outline rule over every accepted
+// point, whether one width or a width that runs along the line.
+struct GrowingOutlineCase {
+  const char* name;
+  float endWidthFactor;
+  float laterWidth;  // both widths partway through the stroke; 0 keeps them
+};
+
+class GrowingOutline : public LevelFixture,
+                       public ::testing::WithParamInterface<GrowingOutlineCase> {};
+
+TEST_P(GrowingOutline, WhileDrawingThePolygonIsTheOutlineOfAllPoints) {
+  Play();
+  drawing().widthEnd = drawing().widthStart * GetParam().endWidthFactor;
+  engine::testing::TouchGesture touch = h().Touch();
+  touch.DownAt({-3.0f, 4.0f}).MoveTo({0.0f, 4.0f}, 24).MoveTo({0.0f, 2.5f}, 12);
+  int checked = 0;
+  while (!h().input().PointerIdle()) {
+    h().RunFrames(1);
+    const std::vector<Vector2>& p = drawing().newVerticies;
+    auto* polygon = drawing().pathPolygonCollider.Get();
+    if (polygon == nullptr || p.size() < 2) {
+      continue;
+    }
+    ASSERT_EQ(polygon->points().size(), 2 * p.size());
+    const std::size_t n = p.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Vector2 a = i + 1 < n ? p[i] : p[i - 1];
+      const Vector2 b = i + 1 < n ? p[i + 1] : p[i];
+      const Vector2 across = Vector2{b.y - a.y, a.x - b.x}.Normalized();
+      const float width = drawing().widthStart + (drawing().widthEnd - drawing().widthStart) *
+                                                     static_cast<float>(i) /
+                                                     static_cast<float>(n - 1);
+      const Vector2 minus = p[i] - across * (width * 0.5f);
+      const Vector2 plus = p[i] + across * (width * 0.5f);
+      EXPECT_NEAR(polygon->points()[n - 1 - i].x, minus.x, 1e-5f) << i << " of " << n;
+      EXPECT_NEAR(polygon->points()[n - 1 - i].y, minus.y, 1e-5f) << i << " of " << n;
+      EXPECT_NEAR(polygon->points()[n + i].x, plus.x, 1e-5f) << i << " of " << n;
+      EXPECT_NEAR(polygon->points()[n + i].y, plus.y, 1e-5f) << i << " of " << n;
+    }
+    EXPECT_EQ(polygon->pieceCount(), static_cast<int>(n) - 1) << "one quad per segment";
+    if (++checked == 10 && GetParam().laterWidth > 0.0f) {
+      drawing().widthStart = drawing().widthEnd = GetParam().laterWidth;
+    }
+  }
+  EXPECT_GT(checked, 20);
+  touch.Up();
+  RunTouches();
+}
+
+INSTANTIATE_TEST_SUITE_P(StrokeBody, GrowingOutline,
+                         ::testing::Values(GrowingOutlineCase{"OneWidth", 1.0f, 0.0f},
+                                           GrowingOutlineCase{"WidthAlongTheLine", 2.0f, 0.0f},
+                                           GrowingOutlineCase{"WidthChangedPartway", 1.0f, 0.35f}),
+                         [](const ::testing::TestParamInfo<GrowingOutlineCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST_F(StrokeBody, AReleasedStrokeIsASolidBodyWeighingItsPointsWithItsCentreOnTheLine) {
   Play();
   const float templateMass = BodyOf(drawing().path.Get())->mass();

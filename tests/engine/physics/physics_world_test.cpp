@@ -350,6 +350,38 @@ std::vector<float> DropSnapshot() {
   return out;
 }
 
+TEST_F(PhysicsTest, ASleepingStackWakesWholeInTheStepItIsHit) {
+  // A solid continuous body elsewhere: the world sweeps after its solves.
+  GameObject& far = MakeBall(engine, {10.0f, 0.25f}, 0.25f);
+  far.GetComponent<Rigidbody2D>()->SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
+  MakeGround(engine);
+  // The ball floats just over the top box before the box under it exists, so the pair of
+  // boxes is the newer contact: the backend updates it only while one of them is awake.
+  GameObject& top = MakeWall(engine, {0.0f, 1.5f}, {1.0f, 1.0f}, "Top");
+  auto& upper = top.AddComponent<Rigidbody2D>();
+  upper.SetGravityScale(0.0f);
+  GameObject& ball = MakeBall(engine, {0.0f, 2.15f}, 0.1f);
+  auto& shot = *ball.GetComponent<Rigidbody2D>();
+  shot.SetGravityScale(0.0f);
+  scene.RunFrames(2);
+  GameObject& bottom = MakeWall(engine, {0.0f, 0.5f}, {1.0f, 1.0f}, "Bottom");
+  auto& lower = bottom.AddComponent<Rigidbody2D>();
+  upper.SetGravityScale(1.0f);
+  scene.RunSeconds(2.0);
+  ASSERT_FALSE(lower.IsAwake());
+  ASSERT_FALSE(upper.IsAwake());
+  ASSERT_FALSE(shot.IsAwake());
+
+  shot.SetVelocity({0.0f, -2.0f});
+  bool hit = false;
+  for (int i = 0; i < 60 && !hit; ++i) {
+    world.OnFixedStep(0.02f);
+    hit = upper.IsAwake();
+  }
+  ASSERT_TRUE(hit);
+  EXPECT_TRUE(lower.IsAwake()) << "the box under the hit one wakes in the same step";
+}
+
 TEST(PhysicsDeterminism, TheSameDropGivesBitIdenticalPositions) {
   const std::vector<float> first = DropSnapshot();
   const std::vector<float> second = DropSnapshot();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,145 @@ TEST_F(PhysicsTest, ExtendingAStrokeRebuildsOnlyItsNewEnd) {
   GameObject& late = MakeBall(engine, {4.8f, 1.0f}, 0.2f);
   scene.RunSeconds(1.0);
   EXPECT_NEAR(Position(late).y, 0.1f + 0.2f, 0.02f);
+}
+
+// The world-space polygons of one collider's shapes, sorted, as DebugDraw gives them.
+class PolygonsOf final : public DebugDrawSink {
+ public:
+  explicit PolygonsOf(const Collider2D& collider) : collider_(&collider) {}
+  void DrawCircle(const Collider2D&, Vector2, float, Vector2, Color) override {}
+  void DrawSegment(const Collider2D&, Vector2, Vector2, float, Color) override {}
+  void DrawPolygon(const Collider2D& c, std::span<const Vector2> vertices, float, Color) override {
+    if (&c != collider_) {
+      return;
+    }
+    std::vector<float> flat;
+    for (const Vector2 v : vertices) {
+      flat.push_back(v.x);
+      flat.push_back(v.y);
+    }
+    polygons.push_back(std::move(flat));
+  }
+  std::vector<std::vector<float>> Sorted() {
+    std::sort(polygons.begin(), polygons.end());
+    return polygons;
+  }
+  std::vector<std::vector<float>> polygons;
+
+ private:
+  const Collider2D* collider_;
+};
+
+std::vector<std::vector<float>> ShapesOf(const PhysicsWorld& world, const Collider2D& collider) {
+  PolygonsOf sink(collider);
+  world.DebugDraw(sink);
+  return sink.Sorted();
+}
+
+// One change of a ribbon: rungs from `from` on become the rungs of the centre points from
+// `from` on, with the given width (0: a broken rung with both ends at the centre).
+struct RibbonStep {
+  std::size_t from;
+  std::vector<Vector2> centre;  // the whole centre line after the step
+  std::vector<float> widths;    // per point
+};
+
+std::vector<Vector2> Outline(const std::vector<Vector2>& minus, const std::vector<Vector2>& plus) {
+  std::vector<Vector2> outline(minus.rbegin(), minus.rend());
+  outline.insert(outline.end(), plus.begin(), plus.end());
+  return outline;
+}
+
+struct RibbonTailCase {
+  const char* name;
+  std::vector<RibbonStep> steps;
+};
+
+std::vector<RibbonTailCase> RibbonTailCases() {
+  // A line that runs right, then turns up: grown one point at a time.
+  std::vector<Vector2> turn = Sampled({{-1.0f, 0.0f}, {1.0f, 0.0f}}, 0.1f);
+  const std::vector<Vector2> up = Sampled({{1.0f, 0.0f}, {1.0f, 1.0f}}, 0.1f);
+  turn.insert(turn.end(), up.begin() + 1, up.end());
+  std::vector<RibbonStep> growing;
+  std::vector<RibbonStep> tapering;
+  for (std::size_t n = 1; n <= turn.size(); ++n) {
+    const std::vector<Vector2> centre(turn.begin(), turn.begin() + static_cast<long>(n));
+    growing.push_back({n >= 2 ? n - 2 : 0, centre, std::vector<float>(n, 0.2f)});
+    std::vector<float> widths;
+    for (std::size_t i = 0; i < n; ++i) {
+      widths.push_back(0.1f + 0.2f * static_cast<float>(i) / static_cast<float>(n));
+    }
+    tapering.push_back({0, centre, widths});
+  }
+  const std::vector<Vector2> straight = Sampled({{0.0f, 0.0f}, {2.0f, 0.0f}}, 0.1f);
+  std::vector<float> broken(straight.size(), 0.2f);
+  broken[7] = 0.0f;
+  const std::vector<Vector2> shorter(straight.begin(), straight.begin() + 12);
+  return {
+      {"growing at its end", growing},
+      {"a width that runs along it", tapering},
+      {"a rung broken, then mended, then cut short",
+       {{0, straight, std::vector<float>(straight.size(), 0.2f)},
+        {7, straight, broken},
+        {6, straight, std::vector<float>(straight.size(), 0.2f)},
+        {10, shorter, std::vector<float>(shorter.size(), 0.2f)}}},
+  };
+}
+
+TEST_F(PhysicsTest, ARibbonSetByItsTailHasTheShapesOfItsWholeOutline) {
+  for (const RibbonTailCase& c : RibbonTailCases()) {
+    SCOPED_TRACE(c.name);
+    GameObject& tailed = engine.CreateGameObject("Drawing0");
+    tailed.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
+    auto& byTail = tailed.AddComponent<PolygonCollider2D>();
+    GameObject& whole = engine.CreateGameObject("Drawing1");
+    whole.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
+    auto& byPath = whole.AddComponent<PolygonCollider2D>();
+    for (std::size_t s = 0; s < c.steps.size(); ++s) {
+      SCOPED_TRACE(s);
+      const RibbonStep& step = c.steps[s];
+      const std::vector<Vector2> outline = RibbonOutline(step.centre, 1.0f);
+      const std::size_t n = step.centre.size();
+      std::vector<Vector2> minus(n);
+      std::vector<Vector2> plus(n);
+      for (std::size_t i = 0; n >= 2 && i < n; ++i) {
+        // The unit ribbon's rung, scaled to the point's width about the centre.
+        const Vector2 half = (outline[n + i] - outline[n - 1 - i]) * (0.5f * step.widths[i]);
+        minus[i] = step.centre[i] - half;
+        plus[i] = step.centre[i] + half;
+      }
+      if (n < 2) {
+        minus.clear();
+        plus.clear();
+      }
+      const std::size_t from = std::min(step.from, minus.size());
+      byTail.SetRibbonTail(step.from, std::span(minus).subspan(from),
+                           std::span(plus).subspan(from));
+      const std::vector<Vector2> full = Outline(minus, plus);
+      byPath.SetPath(full);
+      EXPECT_EQ(byTail.points(), full);
+      EXPECT_EQ(byTail.pieceCount(), byPath.pieceCount());
+      EXPECT_EQ(ShapesOf(world, byTail), ShapesOf(world, byPath));
+      scene.RunFrames(1);
+    }
+    Destroy(tailed);
+    Destroy(whole);
+    scene.RunFrames(1);
+  }
+}
+
+TEST_F(PhysicsTest, RibbonSidesOfDifferentLengthsChangeNothing) {
+  GameObject& o = engine.CreateGameObject("Drawing0");
+  auto& polygon = o.AddComponent<PolygonCollider2D>();
+  const std::vector<Vector2> outline = RibbonOutline(Sampled({{0, 0}, {1, 0}}, 0.1f), 0.2f);
+  polygon.SetPath(outline);
+  const std::vector<Vector2> two = {{0, 0}, {1, 0}};
+  const std::vector<Vector2> one = {{0, 1}};
+  testing::LogCapture log;
+  polygon.SetRibbonTail(0, two, one);
+  EXPECT_EQ(polygon.points(), outline);
+  EXPECT_EQ(polygon.shapeCount(), 10);
+  EXPECT_TRUE(log.ContainsError("SetRibbonTail"));
 }
 
 TEST_F(PhysicsTest, DegenerateOutlinesGiveNoShapesAndNoFault) {

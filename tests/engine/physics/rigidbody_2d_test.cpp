@@ -249,6 +249,97 @@ TEST(Rigidbody2D, OnlyAContinuousBodyIsStoppedByAThinWallItWouldJumpOver) {
   }
 }
 
+// A drawn stroke flung sideways at 3 m per step at something in its way.
+struct FlungStroke {
+  const char* name;
+  bool dogInTheWay;  // else a thin static wall
+  CollisionDetectionMode2D mode;
+  bool stops;
+};
+
+class FlungStrokeTest : public ::testing::TestWithParam<FlungStroke> {};
+
+TEST_P(FlungStrokeTest, OnlyAContinuousStrokeStopsAtAThinWallOrADog) {
+  const FlungStroke& c = GetParam();
+  PhysicsScene s;
+  s.world.SetGravity({0.0f, 0.0f});
+  GameObject& obstacle = s.engine.CreateGameObject(c.dogInTheWay ? "Dog" : "Wall");
+  if (c.dogInTheWay) {
+    obstacle.AddComponent<Rigidbody2D>();
+    obstacle.AddComponent<BoxCollider2D>().SetSize({0.78f, 0.93f});
+  } else {
+    const std::vector<Vector2> edge = {{0.0f, -2.0f}, {0.0f, 2.0f}};
+    obstacle.AddComponent<EdgeCollider2D>().SetPoints(edge);
+  }
+  GameObject& stroke = s.engine.CreateGameObject("Drawing0");
+  stroke.transform().SetPosition({-5.0f, 0.0f});
+  auto& body = stroke.AddComponent<Rigidbody2D>();
+  body.SetCollisionDetectionMode(c.mode);
+  stroke.AddComponent<PolygonCollider2D>().SetPath(
+      RibbonOutline(Sampled({{0.0f, -0.5f}, {0.0f, 0.5f}}, 0.1f), 0.2f));
+  body.SetVelocity({150.0f, 0.0f});
+  s.RunSeconds(0.2);
+  if (c.stops) {
+    EXPECT_LT(Position(stroke).x, Position(obstacle).x);
+  } else {
+    EXPECT_GT(Position(stroke).x, 5.0f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rigidbody2D, FlungStrokeTest,
+    ::testing::Values(
+        FlungStroke{"DiscreteThroughAWall", false, CollisionDetectionMode2D::Discrete, false},
+        FlungStroke{"ContinuousAtAWall", false, CollisionDetectionMode2D::Continuous, true},
+        FlungStroke{"DiscreteThroughADog", true, CollisionDetectionMode2D::Discrete, false},
+        FlungStroke{"ContinuousAtADog", true, CollisionDetectionMode2D::Continuous, true}),
+    [](const ::testing::TestParamInfo<FlungStroke>& info) { return info.param.name; });
+
+TEST(Rigidbody2D, AContinuousStrokeRestingOnAThinWallIsHeldWhenShovedIntoIt) {
+  PhysicsScene s;
+  s.world.SetGravity({0.0f, 0.0f});
+  GameObject& wall = s.engine.CreateGameObject("Wall");
+  const std::vector<Vector2> edge = {{-3.0f, 0.0f}, {3.0f, 0.0f}};
+  wall.AddComponent<EdgeCollider2D>().SetPoints(edge);
+  GameObject& stroke = s.engine.CreateGameObject("Drawing0");
+  auto& body = stroke.AddComponent<Rigidbody2D>();
+  body.SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
+  stroke.AddComponent<PolygonCollider2D>().SetPath(
+      RibbonOutline(Sampled({{-1.0f, 0.1f}, {1.0f, 0.1f}}, 0.1f), 0.2f));
+  body.SetVelocity({0.0f, -1.0f});
+  s.RunSeconds(0.5);
+  ASSERT_NEAR(Position(stroke).y, 0.0f, 0.02f) << "resting on the wall";
+  // Touching pairs are left to the solver, which must hold this one.
+  body.SetVelocity({0.0f, -150.0f});
+  s.RunSeconds(0.2);
+  EXPECT_GT(Position(stroke).y, -0.05f);
+}
+
+TEST(Rigidbody2D, AContinuousBodyOfTriggersOnlyLeavesOtherBodiesDiscrete) {
+  for (const bool trigger : {true, false}) {
+    SCOPED_TRACE(trigger);
+    PhysicsScene s;
+    s.world.SetGravity({0.0f, 0.0f});
+    GameObject& wall = s.engine.CreateGameObject("Wall");
+    const std::vector<Vector2> edge = {{0.0f, -2.0f}, {0.0f, 2.0f}};
+    wall.AddComponent<EdgeCollider2D>().SetPoints(edge);
+    // Far away, still: a pointer that passes through everything, or a solid one.
+    GameObject& pointer = MakeBall(s.engine, {0.0f, 50.0f}, 0.1f);
+    pointer.GetComponent<Rigidbody2D>()->SetCollisionDetectionMode(
+        CollisionDetectionMode2D::Continuous);
+    pointer.GetComponent<CircleCollider2D>()->SetIsTrigger(trigger);
+    GameObject& shot = MakeBall(s.engine, {-5.0f, 0.0f}, 0.05f);
+    shot.GetComponent<Rigidbody2D>()->SetVelocity({150.0f, 0.0f});
+    s.RunSeconds(0.2);
+    if (trigger) {
+      EXPECT_GT(Position(shot).x, 5.0f) << "a discrete body jumps the wall";
+    } else {
+      // A solid continuous body makes every dynamic one swept against static shapes.
+      EXPECT_LT(Position(shot).x, 0.0f);
+    }
+  }
+}
+
 TEST_F(PhysicsTest, AnUnsimulatedOrDisabledBodyStaysOutOfTheWorld) {
   MakeGround(engine);
   GameObject& ball = MakeBall(engine, {0.0f, 1.0f}, 0.25f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "engine/render/line_renderer.h"
@@ -176,6 +177,41 @@ TEST(RenderSystem, DrawsPolygonsFilledAndLinesInLocalSpace) {
   EXPECT_EQ(poly.triangulations(), 1);
   world.RunFrames(2);
   EXPECT_EQ(poly.triangulations(), 1) << "unchanged points are triangulated once";
+}
+
+TEST(RenderSystem, ALineKeepsItsTrianglesUntilItsPointsWidthColourOrPlaceChange) {
+  RenderTestWorld world;
+  world.AddCamera();
+  GameObject& stroke = world.engine().CreateGameObject("Stroke");
+  auto& line = stroke.AddComponent<LineRenderer>();
+  line.useWorldSpace = false;
+  line.positions = {{-2, 0, 0}, {2, 0, 0}};
+  line.startWidth = line.endWidth = 0.4f;
+  line.startColor = line.endColor = {1, 0, 0, 1};
+  world.RunFrames(3);
+  EXPECT_EQ(line.meshBuilds(), 1);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kRed) << "kept triangles still draw";
+  const std::function<void()> changes[] = {
+      [&] {
+        line.positions.push_back({2, 2, 0});
+      },
+      [&] { line.endWidth = 0.8f; },
+      [&] {
+        line.endColor = {0, 1, 0, 1};
+      },
+      [&] {
+        stroke.transform().SetPosition({0.0f, 1.0f, 0.0f});
+      },
+  };
+  int builds = 1;
+  for (const auto& change : changes) {
+    change();
+    world.RunFrames(2);
+    EXPECT_EQ(line.meshBuilds(), ++builds);
+  }
+  // Drawn where it moved to, and no longer where it was.
+  EXPECT_FALSE(Near(world.DesignPixel(Design(0.0f, 1.0f)), kBlue));
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kBlue);
 }
 
 TEST(RenderSystem, StreamingTextureShowsTheLatestFrame) {

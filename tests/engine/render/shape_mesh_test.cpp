@@ -184,5 +184,89 @@ TEST(Stroke, ConsecutiveSegmentsShareTheirVerticesWithTheJoins) {
   EXPECT_EQ(count(40.0f, -5.5f), 2);  // the outer core corner: segment and join
 }
 
+// ---- kept stroke triangles ----
+
+bool SameList(const DrawList& a, const DrawList& b) {
+  if (a.commands().size() != b.commands().size() || a.indices() != b.indices() ||
+      a.vertices().size() != b.vertices().size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.vertices().size(); ++i) {
+    const DrawVertex& x = a.vertices()[i];
+    const DrawVertex& y = b.vertices()[i];
+    if (x.x != y.x || x.y != y.y || !(x.color == y.color) || x.u != y.u || x.v != y.v) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < a.commands().size(); ++i) {
+    const auto& x = a.commands()[i];
+    const auto& y = b.commands()[i];
+    if (x.kind != y.kind || x.firstVertex != y.firstVertex || x.vertexCount != y.vertexCount ||
+        x.firstIndex != y.firstIndex || x.indexCount != y.indexCount) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct StrokeInput {
+  std::vector<StrokePoint> points;
+  bool closed = false;
+  float feather = 1.0f;
+};
+
+struct KeptStrokeCase {
+  const char* name;
+  void (*change)(StrokeInput&);
+  bool rebuilt;
+};
+
+const KeptStrokeCase kKeptStrokeCases[] = {
+    {"NothingChanged", [](StrokeInput&) {}, false},
+    {"APointMoved", [](StrokeInput& s) { s.points[1].position.y += 0.5f; }, true},
+    {"APointAdded",
+     [](StrokeInput& s) {
+       s.points.push_back({{80, 40}, 6.0f, {0, 0, 0, 255}});
+     },
+     true},
+    {"AWidth", [](StrokeInput& s) { s.points[2].halfWidth = 9.0f; }, true},
+    {"AColour",
+     [](StrokeInput& s) {
+       s.points[0].color = {255, 0, 0, 255};
+     },
+     true},
+    {"Closed", [](StrokeInput& s) { s.closed = true; }, true},
+    {"TheFeather", [](StrokeInput& s) { s.feather = 2.0f; }, true},
+};
+
+class KeptStroke : public ::testing::TestWithParam<KeptStrokeCase> {};
+
+// Each frame a disc comes first, so the stroke's indices are offset within the batch.
+TEST_P(KeptStroke, DrawsWhatAFreshStrokeDrawsAndBuildsOnlyWhenItsInputChanged) {
+  StrokeInput input;
+  input.points = {{{0, 0}, 6.0f, {0, 0, 0, 255}},
+                  {{50, 0}, 6.0f, {0, 0, 0, 255}},
+                  {{50, 40}, 6.0f, {0, 0, 0, 255}}};
+  StrokeMesh kept;
+  DrawList frame;
+  AppendDisc(frame, {-20, -20}, 5.0f, {0, 0, 255, 255});
+  kept.Append(frame, input.points, input.closed, input.feather);
+  GetParam().change(input);
+  frame.Clear();
+  AppendDisc(frame, {-20, -20}, 5.0f, {0, 0, 255, 255});
+  kept.Append(frame, input.points, input.closed, input.feather);
+
+  DrawList fresh;
+  AppendDisc(fresh, {-20, -20}, 5.0f, {0, 0, 255, 255});
+  AppendStroke(fresh, input.points, input.closed, input.feather);
+  EXPECT_TRUE(SameList(frame, fresh));
+  EXPECT_EQ(kept.builds(), GetParam().rebuilt ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stroke, KeptStroke, ::testing::ValuesIn(kKeptStrokeCases),
+                         [](const ::testing::TestParamInfo<KeptStrokeCase>& info) {
+                           return info.param.name;
+                         });
+
 }  // namespace
 }  // namespace engine

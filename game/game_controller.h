@@ -5,13 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/level.h"
-
-/// What the level controller needs of the scene's HUD: the level clock.
-class LevelHud : public engine::Component {
- public:
-  /// Shows and starts the level clock.
-  virtual void ActiveClock() = 0;
-};
+#include "game/level_hud.h"
 
 /// The spine of one level attempt: the state machine, the level instance, the stars and
 /// coins of the attempt. One per game scene, created afresh with every load.

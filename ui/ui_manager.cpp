@@ -17,6 +17,7 @@
 #include "game/audio_manager.h"
 #include "game/drawing_manager.h"
 #include "game/event_handle.h"
+#include "game/game_controller.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
 #include "sdk/analytics/game_analytics.h"

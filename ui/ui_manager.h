@@ -7,8 +7,9 @@
 #include "engine/core/routine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/game_controller.h"
+#include "game/level_hud.h"
 
+class GameController;
 class TotalStar;
 
 /// The game scene's heads-up display and the conductor of the level's ending: ink bar,

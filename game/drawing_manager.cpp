@@ -22,6 +22,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/serialization.h"
+#include "engine/ui/ui_event.h"
 #include "game/event_handle.h"
 #include "game/game_data_manager.h"
 #include "game/target.h"
@@ -123,6 +124,9 @@ DG_REGISTER_COMPONENT(DrawingManager, "DrawingManager") {
       .Field("verticesDistance", &DrawingManager::verticesDistance)
       .Field("gameController", &DrawingManager::gameController);
 }
+
+// The HUD's extra-ink button is bound to the ink reward in the game scene file.
+DG_REGISTER_UI_METHOD(DrawingManager, ObtainInfiniteInk);
 
 // ---- lifecycle ----
 

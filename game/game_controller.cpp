@@ -194,6 +194,5 @@ void GameController::SaveData() {
 }
 
 bool GameController::fixGetMouseButtonUp() {
-  return engine::Input::touchCount() > 0 &&
-         engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended;
+  return DrawingManager::fixGetMouseButtonUp();
 }

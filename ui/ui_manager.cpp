@@ -110,8 +110,6 @@ DG_REGISTER_UI_METHOD(UIManager, NextLevel);
 DG_REGISTER_UI_METHOD(UIManager, Replay);
 DG_REGISTER_UI_METHOD(UIManager, Home);
 DG_REGISTER_UI_METHOD(UIManager, SkipLevel);
-// The HUD's extra-ink button is bound to the drawing component's ink reward.
-DG_REGISTER_UI_METHOD(DrawingManager, ObtainInfiniteInk);
 
 void UIManager::Awake() {
   Instance = this;

@@ -4,18 +4,20 @@ target_compile_options(dg_options INTERFACE -Wall -Wextra -Wpedantic)
 if(DG_WERROR)
   target_compile_options(dg_options INTERFACE -Werror)
 endif()
-if(DG_SANITIZE)
+# The sanitizer build: ASan and UBSan, and with DG_FUZZ (clang) the coverage libFuzzer
+# needs, so the fuzz targets build from the same objects as the sanitized tests.
+if(DG_SANITIZE OR DG_FUZZ)
+  set(dg_sanitizers address,undefined)
+  if(DG_FUZZ)
+    set(dg_sanitizers fuzzer-no-link,${dg_sanitizers})
+  endif()
   # -O1 keeps sanitized builds quick to compile and tests quick to run.
-  target_compile_options(dg_options INTERFACE -O1 -fsanitize=address,undefined
+  target_compile_options(dg_options INTERFACE -O1 -fsanitize=${dg_sanitizers}
                                               -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(dg_options INTERFACE -fsanitize=address,undefined)
-endif()
-if(DG_FUZZ)
-  # Coverage for libFuzzer everywhere; only the fuzz targets link its driver. clang 14 cannot
-  # emit the function-type check inside coroutines with coverage on, so that one check goes.
-  target_compile_options(dg_options INTERFACE -O1 -g -fsanitize=fuzzer-no-link,address,undefined
-                                              -fno-sanitize=function -fno-omit-frame-pointer
-                                              -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14 cannot emit the function-type check inside coroutines with coverage on.
+    target_compile_options(dg_options INTERFACE -fno-sanitize=function)
+  endif()
   target_link_options(dg_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -64,8 +66,20 @@ function(dg_link_whole target)
 endfunction()
 
 # dg_precompile(target) precompiles the heavy headers nearly every file of the engine and the
-# game includes (the JSON library alone is most of a small file's compile time).
+# game includes (the JSON library alone is most of a small file's compile time). With GCC the
+# header is built once, in dg_pch, and every other target reuses it: the macros that differ
+# between targets never appear in these headers, which is what GCC asks of a shared one.
+set(DG_PCH_HEADERS <nlohmann/json.hpp> <fmt/format.h> <functional> <memory> <string> <vector>)
 function(dg_precompile target)
-  target_precompile_headers(${target} PRIVATE <nlohmann/json.hpp> <fmt/format.h> <functional>
-                            <memory> <string> <vector>)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE ${DG_PCH_HEADERS})
+    return()
+  endif()
+  if(NOT TARGET dg_pch)
+    file(WRITE "${CMAKE_BINARY_DIR}/dg_pch.cpp" "// The shared precompiled header is built here.\n")
+    add_library(dg_pch STATIC "${CMAKE_BINARY_DIR}/dg_pch.cpp")
+    target_link_libraries(dg_pch PRIVATE dg_options nlohmann_json::nlohmann_json fmt::fmt)
+    target_precompile_headers(dg_pch PRIVATE ${DG_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM dg_pch)
 endfunction()

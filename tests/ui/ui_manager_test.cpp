@@ -246,7 +246,11 @@ TEST_F(UIManagerTest, StarsStayAsTheyAreDuringGameOver) {
 }
 
 TEST_F(UIManagerTest, WinPageOffersCoinsOnlyForThreeStars) {
-  PlayLevel();
+  // Stars already won, so the total cannot read as the scene's placeholder by chance.
+  PlayLevel([](SaveManager& save, GameDataManager&) {
+    save.AddLevelStar(1, 3);
+    save.AddLevelStar(2, 2);
+  });
   controller().setToTwoStar();
   EXPECT_TRUE(Shown(hud().nextBtn));
   EXPECT_FALSE(Shown(hud().LevelCoinUI));
@@ -258,14 +262,17 @@ TEST_F(UIManagerTest, WinPageOffersCoinsOnlyForThreeStars) {
   EXPECT_TRUE(Shown(hud().LevelCoinUI));
   EXPECT_TRUE(Shown(hud().CollectBtns));
   const int levels = static_cast<int>(GameDataManager::instance->levelData->level.size());
-  EXPECT_EQ(hud().totalStar->starPercent->text,
-            fmt::format("{}/{}", SaveManager::instance->AllStar(), 3 * levels));
+  EXPECT_EQ(hud().totalStar->starPercent->text, fmt::format("5/{}", 3 * levels));
 }
 
 TEST_F(UIManagerTest, TextsShowTheLevelAndTheSavedCoins) {
-  PlayLevel([](SaveManager& save, GameDataManager&) { save.SetCoin(57); });
-  EXPECT_EQ(hud().levelText->text, "LEVEL 1");
-  EXPECT_EQ(hud().levelTextInWin->text, "LEVEL 1");
+  PlayLevel([](SaveManager& save, GameDataManager& data) {
+    save.SetCoin(57);
+    save.SetLevel(2);
+    data.currentLevel = 2;
+  });
+  EXPECT_EQ(hud().levelText->text, "LEVEL 3");
+  EXPECT_EQ(hud().levelTextInWin->text, "LEVEL 3");
   EXPECT_EQ(hud().coinText->text, "57");
   EXPECT_EQ(hud().coinTextInWin->text, "57");
   // The saved balance, not the attempt's running total.
@@ -276,7 +283,10 @@ TEST_F(UIManagerTest, TextsShowTheLevelAndTheSavedCoins) {
 
 TEST_F(UIManagerTest, InkBarFollowsTheInkLeft) {
   PlayLevel();
+  h().Touch().DownAt({-2.0f, 0.0f}).MoveTo({2.0f, 0.0f}, 20);
+  h().RunTouches();
   h().RunFrames(1);
+  ASSERT_LT(drawing().GetInk(), 0.95f) << "the stroke spent no ink";
   EXPECT_FLOAT_EQ(hud().inkAmont->fillAmount, drawing().GetInk());
 }
 

@@ -21,10 +21,12 @@ namespace ui_test {
 
 /// A test ad network: a video is always ready; a reward is paid in the frame after the
 /// request (as the main-thread queue would) unless pays is off (the video was closed early).
+/// Interstitials are counted, not shown.
 class TestAdsManager final : public BaseAdsManager {
  public:
   bool pays = true;
   int rewardRequests = 0;
+  int interstitials = 0;
   /// Kinds asked for, in order.
   std::vector<RewardType> kinds;
 
@@ -34,6 +36,7 @@ class TestAdsManager final : public BaseAdsManager {
     kinds.push_back(rewardType);
     pending_ = pays;
   }
+  void ShowNormalInterstitial() override { ++interstitials; }
 
   void Awake() override {
     INSTANCE = this;

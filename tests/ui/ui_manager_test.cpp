@@ -16,48 +16,13 @@
 #include "game/level_fixture.h"
 #include "save/save_manager.h"
 #include "sdk/analytics/game_analytics.h"
+#include "tests/ui/game_scene_fixture.h"
 #include "ui/total_star.h"
 
 namespace {
 
 using game_test::LevelFixture;
 using State = GameController::STATE;
-
-// An ad network that always has a video, pays rewards in the frame after the request
-// (as the main-thread queue would) when asked to, and counts interstitials.
-class PayingAdsManager final : public BaseAdsManager {
- public:
-  bool pays = true;
-  int rewardRequests = 0;
-  int interstitials = 0;
-
-  bool RewardedAdsIsReady() override { return true; }
-  void PlayerRewardAds() override {
-    ++rewardRequests;
-    pending_ = pays;
-  }
-  void ShowNormalInterstitial() override { ++interstitials; }
-
-  void Awake() override {
-    INSTANCE = this;
-    engine::DontDestroyOnLoad(gameObject());
-  }
-  void Start() override {}
-  void Update() override {
-    if (!pending_) {
-      return;
-    }
-    pending_ = false;
-    std::function<void()> reward = std::move(rewardCallback);
-    rewardCallback = nullptr;
-    if (reward) {
-      reward();
-    }
-  }
-
- private:
-  bool pending_ = false;
-};
 
 // The real boot and game scenes, with the level's own actors switched off so the HUD alone
 // decides the result.
@@ -94,8 +59,8 @@ class UIManagerTest : public LevelFixture {
     ASSERT_EQ(controller().currentState, State::PLAYING);
   }
 
-  PayingAdsManager& InstallAds() {
-    auto& ads = engine().CreateGameObject("PayingAds").AddComponent<PayingAdsManager>();
+  ui_test::TestAdsManager& InstallAds() {
+    auto& ads = engine().CreateGameObject("PayingAds").AddComponent<ui_test::TestAdsManager>();
     BaseAdsManager::INSTANCE = &ads;
     return ads;
   }
@@ -347,7 +312,7 @@ TEST_P(UIManagerSkipTest, SkipRewardStoresOneStarUnlocksAndLoadsTheNextLevel) {
     }
     data.currentLevel = 3;
   });
-  PayingAdsManager& ads = InstallAds();
+  ui_test::TestAdsManager& ads = InstallAds();
   hud().SkipLevel();
   EXPECT_EQ(ads.rewardRequests, 1);
   EXPECT_EQ(BaseAdsManager::rewardType, BaseAdsManager::RewardType::Skip_Level);
@@ -369,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Stars, UIManagerSkipTest,
 
 TEST_F(UIManagerTest, SkipWithoutTheRewardStaysOnTheLevel) {
   PlayLevel();
-  PayingAdsManager& ads = InstallAds();
+  ui_test::TestAdsManager& ads = InstallAds();
   ads.pays = false;
   engine::GameObject* scene = h().Find("GameController");
   hud().SkipLevel();
@@ -381,7 +346,7 @@ TEST_F(UIManagerTest, SkipWithoutTheRewardStaysOnTheLevel) {
 
 TEST_F(UIManagerTest, NextLevelSavesAndLoadsTheFollowingLevel) {
   PlayLevel();
-  PayingAdsManager& ads = InstallAds();
+  ui_test::TestAdsManager& ads = InstallAds();
   hud().NextLevel();
   ASSERT_TRUE(h().RunUntil(
       [&] { return GameController::instance && GameController::instance->levelIndex == 1; }, 10));

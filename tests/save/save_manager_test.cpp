@@ -10,66 +10,36 @@
 #include "engine/core/engine.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "tests/save/save_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SaveManagerTest : public ::testing::Test {
+class SaveManagerTest : public save_test::SaveFolderTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("dg-save-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::DataFolder::SetOverride(dir);
-  }
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(dir);
-  }
-
-  /// Starts a run: a fresh engine whose first scene holds the manager.
-  SaveManager& Start() {
-    host.reset();
-    SaveManager::instance.Reset();
-    host = std::make_unique<engine::testing::HeadlessEngine>();
-    engine::GameObject& o = host->engine().CreateGameObject("SaveManager");
-    SaveManager& m = o.AddComponent<SaveManager>();
-    host->RunFrames(1);
-    return m;
-  }
-  fs::path File() const { return dir / "SaveData" / "GameData.txt"; }
-  fs::file_time_type Stamp() const { return fs::last_write_time(File()); }
+  fs::file_time_type Stamp() const { return fs::last_write_time(Main()); }
   std::string ReadText() const {
-    std::ifstream in(File(), std::ios::binary);
+    std::ifstream in(Main(), std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     std::string error;
     return SaveFile::Decode(bytes, error).value_or("<" + error + ">");
   }
-  void WriteRaw(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-
-  fs::path dir;
-  std::unique_ptr<engine::testing::HeadlessEngine> host;
 };
 
 TEST_F(SaveManagerTest, FreshInstallUnlocksLevelZeroWithNothingElse) {
   SaveManager& m = Start();
   EXPECT_EQ(m.data, UserData{});
-  EXPECT_FALSE(fs::exists(File())) << "nothing is written until a save happens";
+  EXPECT_FALSE(fs::exists(Main())) << "nothing is written until a save happens";
 }
 
 TEST_F(SaveManagerTest, ChangesInOneFrameWriteOnceInTheNextFrame) {
   SaveManager& m = Start();
   m.SetCoin(10);
   m.SetCoin(20);
-  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_FALSE(fs::exists(Main()));
   host->RunFrames(1);
-  ASSERT_TRUE(fs::exists(File()));
+  ASSERT_TRUE(fs::exists(Main()));
   EXPECT_NE(ReadText().find("\"coin\":20"), std::string::npos);
   EXPECT_FALSE(m.needSave);
   const auto first = Stamp();
@@ -124,7 +94,7 @@ TEST_F(SaveManagerTest, StarTotalIsRecountedOnLoadAndQuitWritesWithoutChanges) {
   EXPECT_NE(ReadText().find("\"allStar\":1}"), std::string::npos)
       << "loading alone leaves the file as it is";
 
-  fs::remove(File());
+  fs::remove(Main());
   host->engine().NotifyApplicationQuit();
   EXPECT_NE(ReadText().find("\"allStar\":5}"), std::string::npos) << ReadText();
 }
@@ -152,25 +122,25 @@ TEST_F(SaveManagerTest, DamagedFilesAreKeptAsideAndTheLastGoodRecordIsUsed) {
   };
   for (const auto& damage : damages) {
     fs::remove_all(dir / "SaveData");
-    WriteRaw(File().string() + ".bak", good);
-    WriteRaw(File(), damage.bytes);
+    WriteRaw(Main().string() + ".bak", good);
+    WriteRaw(Main(), damage.bytes);
     engine::testing::LogCapture log;
     SaveManager& m = Start();
     EXPECT_EQ(m.data.level, 4) << damage.name;
     EXPECT_EQ(m.data.coin, 77) << damage.name;
     EXPECT_TRUE(log.ContainsError("save data")) << damage.name;
-    EXPECT_TRUE(fs::exists(File().string() + ".damaged-1")) << damage.name;
+    EXPECT_TRUE(fs::exists(Main().string() + ".damaged-1")) << damage.name;
   }
 }
 
 TEST_F(SaveManagerTest, DamagedFileWithoutBackupGivesAFreshRecordAndEarlierCopiesSurvive) {
-  WriteRaw(File(), "junk one");
+  WriteRaw(Main(), "junk one");
   Start();
-  WriteRaw(File(), "junk two");
+  WriteRaw(Main(), "junk two");
   SaveManager& m = Start();
   EXPECT_EQ(m.data, UserData{});
-  std::ifstream first(File().string() + ".damaged-1");
-  std::ifstream second(File().string() + ".damaged-2");
+  std::ifstream first(Main().string() + ".damaged-1");
+  std::ifstream second(Main().string() + ".damaged-2");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), "junk one");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), "junk two");
 }
@@ -181,7 +151,7 @@ TEST_F(SaveManagerTest, FailedWriteKeepsThePreviousFileLogsOnceAndRetriesOnTheNe
   host->RunFrames(1);
   const std::string before = ReadText();
   // A folder where the temporary file must go makes every write fail, even for root.
-  const fs::path blocker = File().string() + ".tmp";
+  const fs::path blocker = Main().string() + ".tmp";
   fs::create_directories(blocker / "inside");
   engine::testing::LogCapture log;
   m.SetCoin(6);

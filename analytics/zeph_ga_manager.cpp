@@ -84,13 +84,17 @@ void ZephGAManager::InitSDK() {
   engine::Log("Zeph GA Init Success!");
 }
 
-void ZephGAManager::GameStart() {
-  sdk::AndroidJavaClass bridge = Bridge();
+void ZephGAManager::StartMessage(sdk::AndroidJavaClass& bridge) const {
   bridge.CallStatic("CreateMsg");
   SetMsg(bridge, "game_id", "");
   SetMsg(bridge, "pack_name", packName);
   SetMsg(bridge, "gaid", "");
   SetMsg(bridge, "device_category", GetDeviceCate());
+}
+
+void ZephGAManager::GameStart() {
+  sdk::AndroidJavaClass bridge = Bridge();
+  StartMessage(bridge);
   SetMsg(bridge, "enter_id", "");
   bridge.CallStatic("SetMsgInt", {std::string("client_time"), static_cast<std::int32_t>(Now())});
   bridge.CallStatic("PostMsg", {std::string("10001"), std::string("101")});
@@ -101,11 +105,7 @@ void ZephGAManager::GameStart() {
 void ZephGAManager::GameQuit() {
   const std::int64_t t = Now();
   sdk::AndroidJavaClass bridge = Bridge();
-  bridge.CallStatic("CreateMsg");
-  SetMsg(bridge, "game_id", "");
-  SetMsg(bridge, "pack_name", packName);
-  SetMsg(bridge, "gaid", "");
-  SetMsg(bridge, "device_category", GetDeviceCate());
+  StartMessage(bridge);
   SetMsg(bridge, "uin", "");
   SetMsg(bridge, "role_name", "");
   SetMsg(bridge, "role_id", "");

@@ -7,6 +7,10 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+namespace sdk {
+class AndroidJavaClass;
+}  // namespace sdk
+
 /// Tells the maker's in-house analytics library, through its platform bridge class, a
 /// game-start message when the run begins and a game-quit message with the seconds played
 /// when it ends. The ids come from the build settings ("bridge" section); the secret is
@@ -46,6 +50,8 @@ class ZephGAManager final : public engine::Component {
   /// Now as a Unix time stamp: the start's wall clock plus the engine's real time since,
   /// so the seconds played never jump with the wall clock.
   std::int64_t Now() const;
+  /// Opens a message with the fields every message starts with, in their order.
+  void StartMessage(sdk::AndroidJavaClass& bridge) const;
 
   bool _isInit = false;
   std::int64_t _startTime = 0;

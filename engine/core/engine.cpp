@@ -268,6 +268,7 @@ void Engine::DestroyObjectImmediate(GameObject& object) {
     for (auto& c : o->components_) {
       c->MarkDestroyed();
     }
+    o->ComponentsChanged();
     o->MarkDestroyed();
   }
   sweepNeeded_ = true;
@@ -285,6 +286,7 @@ void Engine::DestroyComponentImmediate(Component& component) {
   }
   component.MarkDestroyed();
   component.gameObject().componentsDirty_ = true;
+  component.gameObject().ComponentsChanged();
   sweepNeeded_ = true;
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -118,6 +119,25 @@ TTF_Font* FontCache::Get(bool bold, int pixelSize, int outline) {
   }
   fonts_.emplace(key, font);
   return font;
+}
+
+const FontCache::Run* FontCache::FindRun(const std::string& key) {
+  const auto it = runs_.find(key);
+  if (it == runs_.end()) {
+    return nullptr;
+  }
+  it->second.lastUse = ++runUses_;
+  return &it->second.run;
+}
+
+void FontCache::KeepRun(const std::string& key, Run run) {
+  if (runs_.size() >= kRunsKept && !runs_.contains(key)) {
+    const auto oldest = std::min_element(
+        runs_.begin(), runs_.end(),
+        [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    runs_.erase(oldest);
+  }
+  runs_[key] = {std::move(run), ++runUses_};
 }
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -103,6 +105,12 @@ void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyp
 
 }  // namespace
 
+std::string Text::RunKey(const Key& k) {
+  return fmt::format("{}/{}/{}/{}/{}/{},{},{}/{},{},{},{}:{}", k.pixelSize, k.outlinePixels,
+                     k.wrapPixels, k.bold, k.align, k.rgb.r, k.rgb.g, k.rgb.b, k.outline.r,
+                     k.outline.g, k.outline.b, k.outline.a, k.text);
+}
+
 DG_REGISTER_COMPONENT(Text, "Text") {
   type.Base<Graphic>()
       .Field("text", &Text::text)
@@ -134,7 +142,6 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   // Texels per canvas unit follow the output, so the label stays sharp at any window size.
   const float texelsPerUnit = context.canvasScale * context.letterbox->scale;
   Key key;
-  key.text = text;
   key.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * texelsPerUnit)));
   key.outlinePixels =
       outline ? std::max(1, static_cast<int>(std::lround(outlineWidth * texelsPerUnit))) : 0;
@@ -143,7 +150,9 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   key.align = Column(alignment);
   key.rgb = Color32::From({color.r, color.g, color.b, 1.0f});
   key.outline = outline ? Color32::From(outlineColor) : Color32{0, 0, 0, 0};
-  if (!rendered_ || !(key == key_)) {
+  // The string is compared in place and copied only when the label is drawn again.
+  if (!rendered_ || !key.SameLook(key_) || text != key_.text) {
+    key.text = text;
     Render(
         *context.ui, key,
         static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
@@ -174,19 +183,34 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   context.list->AddCopy(*texture_, source, dest, modulation);
 }
 
+void Text::Show(const FontCache::Run& run, float texelsPerDesignPixel) {
+  ++renders_;
+  texture_ = run.texture;
+  if (!texture_) {
+    return;
+  }
+  renderedSize_ = {static_cast<float>(texture_->width()) / texelsPerDesignPixel,
+                   static_cast<float>(texture_->height()) / texelsPerDesignPixel};
+  outlinePadding_ = static_cast<float>(run.outlinePixels) / texelsPerDesignPixel;
+}
+
 void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   key_ = key;
   rendered_ = true;
   texture_.reset();
   renderedSize_ = {};
   FontCache& fonts = ui.fonts();
+  const std::string runKey = RunKey(key);
+  if (const FontCache::Run* kept = fonts.FindRun(runKey)) {
+    Show(*kept, texelsPerDesignPixel);
+    return;
+  }
   TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
   TTF_Font* stroke =
       key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;
   if (fill == nullptr) {
     return;
   }
-  ++renders_;
   const int o = stroke != nullptr ? key.outlinePixels : 0;
   const std::vector<std::string> lines = BreakLines(fill, key.text, key.wrapPixels);
   std::vector<int> widths;
@@ -199,6 +223,8 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   const int w = widest + 2 * o;
   const int h = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(fill) + 2 * o;
   if (widest <= 0 || h <= 0) {
+    fonts.KeepRun(runKey, {});
+    Show({}, texelsPerDesignPixel);
     return;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
@@ -222,10 +248,9 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
       SDL_FreeSurface(s);
     }
   }
-  texture_ = std::make_shared<Texture>(w, h, std::move(pixels));
-  renderedSize_ = {static_cast<float>(w) / texelsPerDesignPixel,
-                   static_cast<float>(h) / texelsPerDesignPixel};
-  outlinePadding_ = static_cast<float>(o) / texelsPerDesignPixel;
+  FontCache::Run run{std::make_shared<Texture>(w, h, std::move(pixels)), o};
+  fonts.KeepRun(runKey, run);
+  Show(run, texelsPerDesignPixel);
 }
 
 }  // namespace engine

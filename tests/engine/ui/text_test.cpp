@@ -83,6 +83,31 @@ TEST_P(TextChanges, RedrawsOnlyWhenItsPixelsChange) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextChanges, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs drawn before are kept (a countdown, a page opened again), but only for the same
+// string drawn the same way.
+TEST_F(TextTest, AStringDrawnBeforeShowsItsOwnPixelsAgain) {
+  text_->text = "1";
+  world_.RunFrames(1);
+  const Vector2 one = text_->renderedSize();
+  text_->text = "10";
+  world_.RunFrames(1);
+  const Vector2 ten = text_->renderedSize();
+  EXPECT_GT(ten.x, one.x);
+  text_->text = "1";
+  world_.RunFrames(1);
+  EXPECT_EQ(text_->renderedSize(), one);
+  text_->fontSize *= 2;
+  world_.RunFrames(1);
+  EXPECT_GT(text_->renderedSize().y, one.y * 1.5f) << "the same string at another size";
+  GameObject& other =
+      world_.Widget(world_.canvas(), "Other", {0, 0}, {0, 0}, {0.5f, 0.5f}, {600, 200}, {540, 400});
+  Text& twin = other.AddComponent<Text>();
+  twin.text = "10";
+  world_.RunFrames(1);
+  EXPECT_EQ(twin.renderedSize(), ten) << "another label with the same string and look";
+  EXPECT_EQ(twin.renderCount(), 1);
+}
+
 TEST_F(TextTest, WrapsLongStringsAtTheRectangleWidth) {
   world_.RunFrames(1);
   const float oneLine = text_->renderedSize().y;

@@ -44,11 +44,27 @@ void DrawList::AppendMesh(const DrawList& mesh) {
     const auto firstVertex = mesh.vertices_.begin() + c.firstVertex;
     vertices_.insert(vertices_.end(), firstVertex, firstVertex + c.vertexCount);
     commands_.back().vertexCount += c.vertexCount;
-    const auto firstIndex = mesh.indices_.begin() + c.firstIndex;
-    for (auto it = firstIndex; it != firstIndex + c.indexCount; ++it) {
-      indices_.push_back(base + *it);
+    // Sized once and filled in a plain loop: kept meshes are copied every frame.
+    const std::size_t at = indices_.size();
+    indices_.resize(at + static_cast<std::size_t>(c.indexCount));
+    const int* from = mesh.indices_.data() + c.firstIndex;
+    int* to = indices_.data() + at;
+    for (int i = 0; i < c.indexCount; ++i) {
+      to[i] = base + from[i];
     }
     commands_.back().indexCount += c.indexCount;
+  }
+}
+
+void DrawList::AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset) {
+  const std::size_t first = vertices_.size();
+  AppendMesh(mesh);
+  for (std::size_t i = first; i < vertices_.size(); ++i) {
+    DrawVertex& v = vertices_[i];
+    const float x = v.x;
+    const float y = v.y;
+    v.x = offset.x + axisX.x * x + axisY.x * y;
+    v.y = offset.y + axisX.y * x + axisY.y * y;
   }
 }
 

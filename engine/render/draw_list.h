@@ -92,6 +92,9 @@ class DrawList {
   /// Appends the triangle batches of another list (a mesh kept between frames), as if they
   /// had been built here: they merge with the current batch like freshly pushed ones.
   void AppendMesh(const DrawList& mesh);
+  /// The same with every vertex position p moved to offset + axisX * p.x + axisY * p.y (a
+  /// kept mesh turned and moved with its object).
+  void AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset);
 
   /// Copies a texel rectangle of a texture to an output rectangle, rotated by angle
   /// (clockwise degrees) around center (relative to dest), modulated by color.

@@ -15,9 +15,11 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_controller.h"
 #include "game/level_autoplay.h"
+#include "sdk/ads/ad_screen.h"
 #include "ui/home_manager.h"
 #include "ui/ui_manager.h"
 
@@ -52,6 +54,9 @@ class GameRun {
   GameRun& operator=(const GameRun&) = delete;
 
   engine::testing::PlayHarness& harness() { return harness_; }
+  /// Plays levels; each of its frames goes through step when set, else through Frame.
+  LevelAutoplay& autoplay() { return autoplay_; }
+  std::function<void()> step;
 
   /// One frame of play followed by its draw list.
   void Frame() {
@@ -81,6 +86,7 @@ class GameRun {
   engine::RenderSystem* render_ = nullptr;
   engine::testing::PlayHarness harness_;
   engine::DrawList list_;
+  LevelAutoplay autoplay_{harness_.engine(), [this] { step ? step() : Frame(); }};
 };
 
 // Kept out of line so instruction counts can be taken of exactly the measured frames:
@@ -103,16 +109,16 @@ void BM_PlayFrameBusiestLevel(benchmark::State& state) {
   GameRun run;
   double total = 0.0;
   int frames = 0;
-  LevelAutoplay autoplay(run.harness().engine(), [&] {
+  run.step = [&] {
     if (Playing()) {
       total += MeasuredFrame(run);
       ++frames;
     } else {
       run.Frame();
     }
-  });
+  };
   std::string error;
-  if (autoplay.LevelCount(&error) <= kBusiestLevel) {
+  if (run.autoplay().LevelCount(&error) <= kBusiestLevel) {
     state.SkipWithError(error.empty() ? "the busiest level is missing" : error.c_str());
     return;
   }
@@ -120,7 +126,7 @@ void BM_PlayFrameBusiestLevel(benchmark::State& state) {
   for (auto _ : state) {
     total = 0.0;
     frames = 0;
-    const LevelAttempt attempt = autoplay.PlaySolution(kBusiestLevel);
+    const LevelAttempt attempt = run.autoplay().PlaySolution(kBusiestLevel);
     if (!attempt.error.empty() || frames == 0) {
       state.SkipWithError(attempt.error.empty() ? "no frame of play" : attempt.error.c_str());
       break;
@@ -137,12 +143,24 @@ bool Shown(const engine::Ref<engine::GameObject>& object) {
   return object && object->activeInHierarchy();
 }
 
-/// Runs frames after a result until the page is shown, timing each frame in which one of
-/// the pages' objects came on; returns the slowest of those (0 when none came on).
-double SlowestOpeningFrame(GameRun& run,
-                           const std::vector<engine::Ref<engine::GameObject>>& pages) {
+/// Times frames, keeping the slowest in which the result banner ("complete" or "fail") or
+/// a second later its page came on.
+struct PageWatch {
+  bool win = true;
   double slowest = 0.0;
-  for (int i = 0; i < kResultPageFrames && !Shown(pages.back()); ++i) {
+
+  std::vector<engine::Ref<engine::GameObject>> Pages() const {
+    const UIManager* hud = UIManager::Instance.Get();
+    if (hud == nullptr) {
+      return {};
+    }
+    if (win) {
+      return {hud->complete, hud->winPanel};
+    }
+    return {hud->fail, hud->failPanel};
+  }
+  void Frame(GameRun& run) {
+    const std::vector<engine::Ref<engine::GameObject>> pages = Pages();
     std::vector<bool> before;
     for (const auto& page : pages) {
       before.push_back(Shown(page));
@@ -154,40 +172,59 @@ double SlowestOpeningFrame(GameRun& run,
       }
     }
   }
-  return slowest;
+  bool PageShown() const {
+    const auto pages = Pages();
+    return !pages.empty() && Shown(pages.back());
+  }
+};
+
+/// Closes a full-screen advert shown with a result once it can be closed, as a player
+/// would, so the next attempt's touches reach the game.
+void CloseAdvert(GameRun& run) {
+  constexpr int kMaxFrames = 1200;
+  for (int i = 0; i < kMaxFrames; ++i) {
+    auto* screen = run.harness().engine().FindObjectOfType<sdk::AdScreen>();
+    if (screen == nullptr) {
+      return;
+    }
+    engine::GameObject* close = screen->closeButton();
+    if (close != nullptr && close->activeInHierarchy()) {
+      close->GetComponent<engine::Button>()->Click();
+    }
+    run.Frame();
+  }
 }
 
-/// The slowest frame showing a result of the busiest level: the banner ("complete" or
-/// "fail") and, a second later, its page.
-double ResultPage(GameRun& run, LevelAutoplay& autoplay, bool win, std::string& error) {
-  // Up to the result the frames run untimed (the page objects are not on yet).
+/// Plays the busiest level to a win or a loss and on until its page opened; the slowest
+/// frame in which the banner or the page came on.
+double ResultPage(GameRun& run, bool win, std::string& error) {
+  PageWatch watch{win};
+  run.step = [&] { watch.Frame(run); };
   const LevelAttempt attempt =
-      win ? autoplay.PlaySolution(kBusiestLevel) : autoplay.PlayBaseline(kBusiestLevel);
+      win ? run.autoplay().PlaySolution(kBusiestLevel) : run.autoplay().PlayBaseline(kBusiestLevel);
+  run.step = nullptr;
   if (!attempt.error.empty() || attempt.won != win) {
     error = attempt.error.empty() ? "the attempt had the other result" : attempt.error;
     return 0.0;
   }
-  const UIManager* hud = UIManager::Instance.Get();
-  if (hud == nullptr) {
-    error = "the game scene has no HUD";
-    return 0.0;
+  for (int i = 0; i < kResultPageFrames && !watch.PageShown(); ++i) {
+    watch.Frame(run);
   }
-  // The result was decided in the last frame; its banner came on then or comes on next.
-  const auto banner = win ? hud->complete : hud->fail;
-  const auto page = win ? hud->winPanel : hud->failPanel;
-  const double slowest = SlowestOpeningFrame(run, {banner, page});
-  if (!Shown(page)) {
+  if (!watch.PageShown()) {
     error = "the result page did not open";
   }
-  return slowest;
+  CloseAdvert(run);
+  return watch.slowest;
 }
 
+// A result page opened again in a session (each attempt loads the level afresh): the labels
+// drawn the first time are kept.
 void ResultPageBench(benchmark::State& state, bool win) {
   GameRun run;
-  LevelAutoplay autoplay(run.harness().engine(), [&] { run.Frame(); });
+  std::string error;
+  ResultPage(run, win, error);
   for (auto _ : state) {
-    std::string error;
-    const double seconds = ResultPage(run, autoplay, win, error);
+    const double seconds = error.empty() ? ResultPage(run, win, error) : 0.0;
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       break;
@@ -207,6 +244,23 @@ void BM_OpenFailPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenFailPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The first win of a session: every label of the banner, the page and the advert shown with
+// it is drawn from the font for the first time.
+void BM_OpenWinPageFirstTime(benchmark::State& state) {
+  for (auto _ : state) {
+    GameRun run;
+    std::string error;
+    const double seconds = ResultPage(run, true, error);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.SetLabel("figure:open the win page the first time:ms");
+}
+BENCHMARK(BM_OpenWinPageFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 /// The frame in which a home panel opens (its button's call made just before it).
 double OpenPanel(GameRun& run, const engine::Ref<engine::GameObject>& panel,
                  const std::function<void()>& open) {
@@ -222,12 +276,11 @@ double OpenPanel(GameRun& run, const engine::Ref<engine::GameObject>& panel,
 
 // Every page a player opens: the win and the fail page of the busiest level, then the home
 // scene's first frame after it loaded and the level selector, the settings and the shop
-// opened from it. The home pages are opened once before timing (the shop loads its atlases
-// then). The figure is the slowest page, the counters each one.
+// opened from it, each once before timing. The figure is the slowest page, the counters
+// each one.
 void BM_OpenAnyPage(benchmark::State& state) {
   GameRun run;
   auto& h = run.harness();
-  LevelAutoplay autoplay(h.engine(), [&] { run.Frame(); });
   double win = 0.0;
   double fail = 0.0;
   double home = 0.0;
@@ -249,14 +302,19 @@ void BM_OpenAnyPage(benchmark::State& state) {
     return selector >= 0.0 && settings >= 0.0 && shop >= 0.0;
   };
   std::string error;
-  if (autoplay.LevelCount(&error) <= kBusiestLevel || !openHome()) {
+  // Each page is opened once before timing (the shop loads its atlases then).
+  ResultPage(run, true, error);
+  if (error.empty()) {
+    ResultPage(run, false, error);
+  }
+  if (!error.empty() || !openHome()) {
     state.SkipWithError(error.empty() ? "the game did not reach its pages" : error.c_str());
     return;
   }
   for (auto _ : state) {
-    win = ResultPage(run, autoplay, true, error);
+    win = ResultPage(run, true, error);
     if (error.empty()) {
-      fail = ResultPage(run, autoplay, false, error);
+      fail = ResultPage(run, false, error);
     }
     if (error.empty() && !openHome()) {
       error = "a home page did not open";

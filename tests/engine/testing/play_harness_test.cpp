@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/camera.h"
+#include "engine/scene/asset_database.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 

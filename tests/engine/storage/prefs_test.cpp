@@ -76,7 +76,7 @@ class PrefsTest : public ::testing::Test {
     return dir.path() / (std::string(PrefsSystem::kFileName) + ".damaged-" + std::to_string(n));
   }
 
-  testing::TempDir dir;
+  testing::TempDataFolder dir{"storage"};
 };
 
 // ---- persistence ----

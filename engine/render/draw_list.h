@@ -115,6 +115,13 @@ class DrawList {
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
  private:
+  /// Where a kept mesh's vertices go: offset + axisX * x + axisY * y.
+  struct Placement {
+    Vector2 axisX;
+    Vector2 axisY;
+    Vector2 offset;
+  };
+  void AppendMesh(const DrawList& mesh, const Placement* placement);
   void EmitClip();
 
   std::vector<Command> commands_;

@@ -131,13 +131,36 @@ const FontCache::Run* FontCache::FindRun(const std::string& key) {
 }
 
 void FontCache::KeepRun(const std::string& key, Run run) {
-  if (runs_.size() >= kRunsKept && !runs_.contains(key)) {
-    const auto oldest = std::min_element(
-        runs_.begin(), runs_.end(),
-        [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+  runs_[key] = {std::move(run), ++runUses_};
+  // Idle: only this cache holds the pixels.
+  const auto idleBytes = [](const KeptRun& kept) -> std::size_t {
+    const auto& texture = kept.run.texture;
+    if (!texture) {
+      return 1;  // an empty run still takes an entry
+    }
+    if (texture.use_count() > 1) {
+      return 0;
+    }
+    return static_cast<std::size_t>(texture->width()) * texture->height() * 4;
+  };
+  std::size_t idle = 0;
+  for (const auto& [k, kept] : runs_) {
+    idle += idleBytes(kept);
+  }
+  while (idle > kIdleRunBytes) {
+    auto oldest = runs_.end();
+    for (auto it = runs_.begin(); it != runs_.end(); ++it) {
+      if (idleBytes(it->second) > 0 &&
+          (oldest == runs_.end() || it->second.lastUse < oldest->second.lastUse)) {
+        oldest = it;
+      }
+    }
+    if (oldest == runs_.end()) {
+      return;
+    }
+    idle -= idleBytes(oldest->second);
     runs_.erase(oldest);
   }
-  runs_[key] = {std::move(run), ++runUses_};
 }
 
 }  // namespace engine

@@ -44,13 +44,16 @@ class FontCache {
     std::shared_ptr<Texture> texture;
     int outlinePixels = 0;
   };
-  /// Runs kept: a countdown, a page opened again or two labels with the same words reuse
-  /// their pixels instead of drawing the glyphs again.
-  static constexpr std::size_t kRunsKept = 48;
+  /// Runs are kept, so a countdown, a page opened again or two labels with the same words
+  /// reuse their pixels instead of drawing the glyphs again. Runs no label shows are
+  /// forgotten, longest unused first, beyond this many bytes of pixels.
+  static constexpr std::size_t kIdleRunBytes = 4u << 20;
   /// The run kept under key (what the label draws and how), or nullptr.
   const Run* FindRun(const std::string& key);
-  /// Keeps a run, forgetting the one used longest ago when kRunsKept are kept.
+  /// Keeps a run, then forgets idle ones beyond kIdleRunBytes.
   void KeepRun(const std::string& key, Run run);
+  /// Runs kept now.
+  std::size_t runsKept() const { return runs_.size(); }
 
  private:
   struct KeptRun {

@@ -132,17 +132,17 @@ void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyp
     return;
   }
   SDL_LockSurface(src);
+  // The part of each row that lands inside the destination.
+  const int sx0 = std::max(0, -x);
+  const int sx1 = std::min(src->w, dw - x);
   for (int sy = 0; sy < src->h; ++sy) {
     const int ty = y + sy;
     if (ty < 0 || ty >= dh) {
       continue;
     }
     const auto* row = static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch;
-    for (int sx = 0; sx < src->w; ++sx) {
-      const int tx = x + sx;
-      if (tx < 0 || tx >= dw) {
-        continue;
-      }
+    std::uint8_t* out = dst.data() + static_cast<std::size_t>(ty) * dw * 4;
+    for (int sx = sx0; sx < sx1; ++sx) {
       Texel t;
       if (argb) {
         std::uint32_t p;
@@ -152,7 +152,7 @@ void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyp
       } else {
         std::memcpy(t.c, row + sx * 4, 4);
       }
-      Over(&dst[(static_cast<std::size_t>(ty) * dw + tx) * 4], t);
+      Over(out + static_cast<std::size_t>(x + sx) * 4, t);
     }
   }
   SDL_UnlockSurface(src);

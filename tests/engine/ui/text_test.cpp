@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/texture.h"
 #include "engine/ui/font_cache.h"
 #include "engine/ui/ui_test_world.h"
 
@@ -159,6 +162,34 @@ class ScopedEnv {
   bool had_;
   std::string old_;
 };
+
+// Drawn labels are kept within a budget of pixels no label shows, the longest unused going
+// first; a run a label still shows costs the budget nothing.
+TEST(FontCache, ForgetsIdleRunsLongestUnusedFirstAndKeepsShownOnes) {
+  FontCache fonts;
+  const int side = static_cast<int>(std::sqrt(FontCache::kIdleRunBytes * 0.4 / 4.0));
+  const auto run = [side] {
+    return FontCache::Run{
+        std::make_shared<Texture>(
+            side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4)),
+        0};
+  };
+  const FontCache::Run shown = run();
+  fonts.KeepRun("a", run());
+  fonts.KeepRun("shown", shown);
+  fonts.KeepRun("c", run());
+  EXPECT_EQ(fonts.runsKept(), 3u) << "within the budget";
+  fonts.KeepRun("d", run());
+  EXPECT_EQ(fonts.FindRun("a"), nullptr) << "over the budget, the longest unused goes";
+  EXPECT_NE(fonts.FindRun("d"), nullptr);
+  fonts.FindRun("c");
+  fonts.KeepRun("e", run());
+  EXPECT_EQ(fonts.FindRun("d"), nullptr) << "c was used since";
+  EXPECT_NE(fonts.FindRun("c"), nullptr);
+  EXPECT_NE(fonts.FindRun("e"), nullptr);
+  ASSERT_NE(fonts.FindRun("shown"), nullptr) << "a shown run costs nothing";
+  EXPECT_EQ(fonts.FindRun("shown")->texture, shown.texture);
+}
 
 TEST(FontCache, SearchesTheXdgDataFolders) {
   std::vector<std::filesystem::path> folders;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/audio/audio_listener.h"
@@ -35,6 +36,10 @@ namespace {
 // Frames a headless run without --frames plays before it stops by itself.
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr const char* kWindowSettingsFile = "window.json";
+
+/// The build-settings sections whose addresses --promo-base points at its server: the
+/// cross-promotion catalogue and cross-map, and the house-ad configuration.
+constexpr std::string_view kPromoBaseSections[] = {"crosspromo", "houseads"};
 
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
@@ -167,6 +172,12 @@ int Run(const AppOptions& options, bool headless) {
   engine.assets().AddSearchRoot(DG_GENERATED_DIR);
   // Without them the features that need an id or a host do nothing; the game still plays.
   engine::BuildSettings::LoadCurrent(engine.assets().Resolve(engine::BuildSettings::kAssetPath));
+  if (!options.promoBase.empty() &&
+      !engine::BuildSettings::Current().RebaseUrls(options.promoBase, kPromoBaseSections)) {
+    std::fprintf(stderr, "doodle-guard: --promo-base %s is not an http(s) address\n",
+                 options.promoBase.c_str());
+    return 2;
+  }
   if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
     return 1;
   }

@@ -21,7 +21,7 @@ class ConfigManager : public Assets::Scripts::Common::Singleton<ConfigManager> {
   using Json = nlohmann::json;
 
   /// The build setting that holds the catalogue's address.
-  static constexpr const char* kCatalogueUrlKey = "houseads.catalogueUrl";
+  static constexpr const char* kCatalogueUrlKey = "houseads.getURL";
   /// The settings key under which the first document's header hash key is kept.
   static constexpr const char* kCrossPromoKey = "CrossPromoKey";
 

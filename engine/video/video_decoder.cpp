@@ -297,7 +297,7 @@ void VideoDecoder::Pop(std::vector<std::uint8_t>& rgba) {
 bool VideoDecoder::WaitForEntry(double seconds) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                    [this] { return !queue_.empty() || state_ == State::Failed; });
+                    [this] { return !queue_.empty() || state_ == State::Failed || holdingAtEnd_; });
   return !queue_.empty();
 }
 
@@ -354,7 +354,15 @@ void VideoDecoder::FailOpening(const std::string& message) {
 
 VideoDecoder::AtEnd VideoDecoder::WaitAtEnd(std::uint64_t generation) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || generation_ != generation || looping_; });
+  const auto goOn = [&] { return stopping_ || generation_ != generation || looping_; };
+  if (!goOn()) {
+    holdingAtEnd_ = true;
+    lock.unlock();
+    changed_.notify_all();  // a reader waiting for a picture need not wait any longer
+    lock.lock();
+    changed_.wait(lock, goOn);
+    holdingAtEnd_ = false;
+  }
   if (stopping_) {
     return AtEnd::Stop;
   }

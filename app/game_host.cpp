@@ -41,7 +41,7 @@ std::vector<engine::SceneEntry> BuildList() {
   return {
       {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
       {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
-      {"Gallery", "scenes/gallery.json", {}},
+      {"Gallery", "scenes/gallery.json", {}}, {"Videos", "scenes/videos.json", {}},
   };
 }
 

@@ -51,8 +51,8 @@ void RunFramesWhileVideoPlays(benchmark::State& state, bool withTarget) {
       const auto begin = std::chrono::steady_clock::now();
       engine.RunFrame();
       busy += Seconds(std::chrono::steady_clock::now() - begin).count();
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          Seconds(kFrameSeconds));
+      next +=
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(kFrameSeconds));
       std::this_thread::sleep_until(next);
     }
     if (player.frame() < 0) {

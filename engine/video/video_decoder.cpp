@@ -258,6 +258,7 @@ void VideoDecoder::Restart() {
   {
     std::lock_guard lock(mutex_);
     ++generation_;
+    holdingAtEnd_ = false;  // pictures are coming, however long the decoder takes to wake
     for (Entry& e : queue_) {
       if (!e.rgba.empty()) {
         spare_.push_back(std::move(e.rgba));
@@ -376,6 +377,7 @@ void VideoDecoder::SetLooping(bool looping) {
       return;
     }
     looping_ = looping;
+    holdingAtEnd_ = holdingAtEnd_ && !looping;
   }
   changed_.notify_all();
 }

@@ -58,17 +58,15 @@ TEST_P(RenderTextureBadTemplate, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, RenderTextureBadTemplate,
-    ::testing::Values(BadTemplate{"NotJson", "width: 540"},
-                      BadTemplate{"OtherType", R"({"type": "Texture", "width": 4, "height": 4})"},
-                      BadTemplate{"NoType", R"({"width": 4, "height": 4})"},
-                      BadTemplate{"NoHeight", R"({"type": "RenderTexture", "width": 4})"},
-                      BadTemplate{"ZeroWidth",
-                                  R"({"type": "RenderTexture", "width": 0, "height": 4})"},
-                      BadTemplate{"Huge",
-                                  R"({"type": "RenderTexture", "width": 4, "height": 40000})"},
-                      BadTemplate{"Fraction",
-                                  R"({"type": "RenderTexture", "width": 4.5, "height": 4})"},
-                      BadTemplate{"List", "[540, 960]"}),
+    ::testing::Values(
+        BadTemplate{"NotJson", "width: 540"},
+        BadTemplate{"OtherType", R"({"type": "Texture", "width": 4, "height": 4})"},
+        BadTemplate{"NoType", R"({"width": 4, "height": 4})"},
+        BadTemplate{"NoHeight", R"({"type": "RenderTexture", "width": 4})"},
+        BadTemplate{"ZeroWidth", R"({"type": "RenderTexture", "width": 0, "height": 4})"},
+        BadTemplate{"Huge", R"({"type": "RenderTexture", "width": 4, "height": 40000})"},
+        BadTemplate{"Fraction", R"({"type": "RenderTexture", "width": 4.5, "height": 4})"},
+        BadTemplate{"List", "[540, 960]"}),
     [](const ::testing::TestParamInfo<BadTemplate>& info) { return info.param.name; });
 
 TEST(RenderTextureRelease, DiscardsWhatWasDrawnIntoIt) {

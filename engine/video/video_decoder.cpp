@@ -258,6 +258,7 @@ void VideoDecoder::Restart() {
   {
     std::lock_guard lock(mutex_);
     ++generation_;
+    holdingAtEnd_ = false;  // pictures are coming, however long the decoder takes to wake
     for (Entry& e : queue_) {
       if (!e.rgba.empty()) {
         spare_.push_back(std::move(e.rgba));
@@ -297,7 +298,7 @@ void VideoDecoder::Pop(std::vector<std::uint8_t>& rgba) {
 bool VideoDecoder::WaitForEntry(double seconds) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                    [this] { return !queue_.empty() || state_ == State::Failed; });
+                    [this] { return !queue_.empty() || state_ == State::Failed || holdingAtEnd_; });
   return !queue_.empty();
 }
 
@@ -354,7 +355,15 @@ void VideoDecoder::FailOpening(const std::string& message) {
 
 VideoDecoder::AtEnd VideoDecoder::WaitAtEnd(std::uint64_t generation) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || generation_ != generation || looping_; });
+  const auto goOn = [&] { return stopping_ || generation_ != generation || looping_; };
+  if (!goOn()) {
+    holdingAtEnd_ = true;
+    lock.unlock();
+    changed_.notify_all();  // a reader waiting for a picture need not wait any longer
+    lock.lock();
+    changed_.wait(lock, goOn);
+    holdingAtEnd_ = false;
+  }
   if (stopping_) {
     return AtEnd::Stop;
   }
@@ -368,6 +377,7 @@ void VideoDecoder::SetLooping(bool looping) {
       return;
     }
     looping_ = looping;
+    holdingAtEnd_ = holdingAtEnd_ && !looping;
   }
   changed_.notify_all();
 }

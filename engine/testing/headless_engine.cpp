@@ -72,4 +72,12 @@ std::string AssetDir() {
 #endif
 }
 
+std::string GeneratedDir() {
+#ifdef DG_GENERATED_DIR
+  return DG_GENERATED_DIR;
+#else
+  return "";
+#endif
+}
+
 }  // namespace engine::testing

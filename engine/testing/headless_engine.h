@@ -71,5 +71,8 @@ class LogCapture {
 
 /// The project's assets folder (build-time constant of the test build, or DG_ASSET_DIR).
 std::string AssetDir();
+/// The folder of the assets the build makes (art/, sound/, promo/...); empty when the test
+/// build does not know it.
+std::string GeneratedDir();
 
 }  // namespace engine::testing

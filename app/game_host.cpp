@@ -47,6 +47,7 @@ std::vector<engine::SceneEntry> BuildList() {
       {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
       {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
       {"Gallery", "scenes/gallery.json", {}},
+      {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 

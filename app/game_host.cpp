@@ -47,7 +47,7 @@ std::vector<engine::SceneEntry> BuildList() {
       {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
       {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
       {"Gallery", "scenes/gallery.json", {}}, {"HouseAds", "scenes/house_ads.json", {}},
-      {"Videos", "scenes/videos.json", {}},
+      {"Videos", "scenes/videos.json", {}},   {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 

@@ -30,8 +30,19 @@ void HeadlessEngine::RunSeconds(double seconds) {
 
 LogCapture::LogCapture() {
   id_ = Logger::AddListener([this](LogLevel level, std::string_view text) {
+    std::lock_guard lock(mutex_);
     lines_.push_back({level, std::string(text)});
   });
+}
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
 }
 
 LogCapture::~LogCapture() {
@@ -43,6 +54,7 @@ bool LogCapture::Contains(std::string_view text) const {
 }
 
 bool LogCapture::ContainsError(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   for (const Line& l : lines_) {
     if (l.level == LogLevel::Error && l.text.find(text) != std::string::npos) {
       return true;
@@ -52,6 +64,7 @@ bool LogCapture::ContainsError(std::string_view text) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   int n = 0;
   for (const Line& l : lines_) {
     if (l.text.find(text) != std::string::npos) {

@@ -208,6 +208,26 @@ TEST_F(AdManagerTest, OnAnOddScreenShowCentresThePanelAndClosingMovesItOffOnce) 
   EXPECT_EQ(quits, 1);
 }
 
+TEST_F(AdManagerTest, AClosedInterstitialLoadsAndPlaysAgain) {
+  ServeClip("h1", 1.0);
+  ASSERT_TRUE(InitWith({{}}));
+  ASSERT_TRUE(LoadAndPrepare());
+  InterstitialAdMananger& ad = *ads_.interAD;
+  ads_.PlayInterstitialAd();
+  ASSERT_TRUE(RunUntil([&] { return ad.exitButtion->close->gameObject().activeInHierarchy(); }));
+  ad.exitButtion->close->Click();
+  host.RunFrames(2);
+
+  ASSERT_TRUE(LoadAndPrepare());
+  ads_.PlayInterstitialAd();
+  EXPECT_EQ(RootPosition().x, 540.0f);
+  ASSERT_TRUE(host.RunUntil([&] { return ad.countDown->text->text == "1"; }, 3));
+  EXPECT_FALSE(ad.exitButtion->close->gameObject().activeSelf());
+  EXPECT_FALSE(ad.getPlane->gameObject().activeSelf());
+  ASSERT_TRUE(RunUntil([&] { return ad.getPlane->gameObject().activeInHierarchy(); }));
+  EXPECT_TRUE(ad.exitButtion->close->gameObject().activeInHierarchy());
+}
+
 TEST_F(AdManagerTest, AFourteenPointThreeSecondVideoCountsFromFifteenThenOffersThePanel) {
   ServeClip("h1", 14.3);
   ASSERT_TRUE(InitWith({{.gamename = "Foo"}}));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/testing/headless_engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -98,6 +99,19 @@ TEST_F(BannerAdMangerTest, AnIconWaitingInTheIconFolderIsUsedInstead) {
   EXPECT_EQ(Requests("/icon.png"), 0);
   EXPECT_EQ(banner->icon->sprite->texture()->height(), 2);
   EXPECT_EQ(banner->icon->sprite->pivot().x, 0.0f);
+}
+
+TEST_F(BannerAdMangerTest, AnUnreadableLocalIconIsLoggedAndShowsNothing) {
+  ASSERT_TRUE(FetchCatalogue({{}}));
+  std::filesystem::create_directories(folder / "Icon");
+  std::ofstream(folder / "Icon" / "Foo", std::ios::binary) << "not a picture";
+  engine::testing::LogCapture log;
+  MakeBanner();
+  host.RunFrames(1);
+  ASSERT_TRUE(RunUntil([&] { return log.ContainsError("banner icon"); }));
+  host.RunFrames(5);
+  EXPECT_EQ(banner->icon->sprite, nullptr);
+  EXPECT_EQ(Requests("/icon.png"), 0);
 }
 
 TEST_F(BannerAdMangerTest, ShowAndCloseSwitchTheBanner) {

@@ -53,16 +53,22 @@ INSTANTIATE_TEST_SUITE_P(Games, PromoClip, ::testing::ValuesIn(PromoGames()),
                            return info.param.stem;
                          });
 
-TEST(PromoClips, AreMadeTheSameEveryTime) {
-  const PromoGame game = PromoGames().front();
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg-videogen-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+// Writes a game's clip and icon into dir with the build's art.
+void MakeAgain(const PromoGame& game, const std::filesystem::path& dir) {
   SpriteSheet sheet;
   std::string error;
   ASSERT_TRUE(sheet.Load(kArtDir, {"dogs", "actors", "ui"}, error)) << error;
   ASSERT_TRUE(WriteClip(sheet, game, dir, error)) << error;
   ASSERT_TRUE(WriteIcon(sheet, game, dir, error)) << error;
+}
+
+TEST(PromoClips, AreMadeTheSameEveryTime) {
+  const PromoGame game = PromoGames().front();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("dg-videogen-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  MakeAgain(game, dir);
+  ReleaseFontCaches();  // the sheet and surfaces are gone; the titles were the only text
   EXPECT_TRUE(ReadAll(dir / game.clipFile()) == ReadAll(kPromoDir / game.clipFile()));
   EXPECT_TRUE(ReadAll(dir / game.iconFile()) == ReadAll(kPromoDir / game.iconFile()));
   EXPECT_FALSE(std::filesystem::exists(dir / (game.stem + ".part.mp4")));

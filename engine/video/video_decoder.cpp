@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -218,6 +219,9 @@ bool VideoDecoder::Stream::Convert(std::vector<std::uint8_t>& rgba, std::string&
 
 VideoDecoder::VideoDecoder(std::string url, bool looping)
     : url_(std::move(url)), looping_(looping) {
+  // Failures reach the engine log through the player, with the library's reason; its own
+  // lines on stderr would only repeat them outside the log.
+  av_log_set_level(AV_LOG_FATAL);
   avformat_network_init();
   thread_ = std::thread([this] { Run(); });
 }

@@ -202,5 +202,26 @@ TEST(StalledVideo, HoldsItsPictureWithoutHoldingTheGameAndStops) {
   EXPECT_FALSE(player.isPrepared());
 }
 
+TEST(StalledVideo, StopWhileOpeningAStalledAddressReturns) {
+  auto owned = std::make_unique<RealTimeClock>();
+  RealTimeClock& clock = *owned;
+  Engine engine(std::move(owned));
+  testing::LoopbackServer server;
+  server.ServeStalling("/promo/silent.mp4", Clip(), 0);  // headers, then nothing
+  GameObject& object = engine.CreateGameObject("Video");
+  auto& player = object.AddComponent<VideoPlayer>();
+  player.url = server.Url("/promo/silent.mp4");
+  player.Play();
+  for (int i = 0; i < 20; ++i) {
+    clock.Advance(1.0 / 60.0);
+    engine.RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(player.isPrepared());
+  EXPECT_TRUE(player.isPlaying());  // waiting to be prepared
+  DestroyImmediate(object);         // must break off the read, not wait for a timeout
+  engine.RunFrame();
+}
+
 }  // namespace
 }  // namespace engine

@@ -214,6 +214,13 @@ TEST_F(VideoPlayerTest, GameTimeDrivesTheVideo) {
   host.RunFrames(60);
   EXPECT_NEAR(static_cast<double>(player.frame() - held), 30.0, 1.0);
   Time::SetTimeScale(1.0f);
+
+  // The app went away for a minute: the host lets that time pass without the game.
+  const std::int64_t before = player.frame();
+  host.clock().Advance(60.0);
+  host.engine().SkipElapsedTime();
+  host.RunFrames(1);
+  EXPECT_LE(player.frame() - before, 1);
 }
 
 TEST_F(VideoPlayerTest, ShowsEachFrameInItsTexture) {

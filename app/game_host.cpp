@@ -49,9 +49,13 @@ bool PacedScene(const std::string& scene) {
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
-      {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
-      {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
-      {"Gallery", "scenes/gallery.json", {}}, {"CrossPromo", "scenes/cross_promo.json", {}},
+      {"Boot", "scenes/boot.json", {}},
+      {"Level", "scenes/level.json", {}},
+      {"Home", "scenes/home.json", {}},
+      {"Sample", "scenes/sample.json", {}},
+      {"Gallery", "scenes/gallery.json", {}},
+      {"Videos", "scenes/videos.json", {}},
+      {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -218,6 +219,9 @@ bool VideoDecoder::Stream::Convert(std::vector<std::uint8_t>& rgba, std::string&
 
 VideoDecoder::VideoDecoder(std::string url, bool looping)
     : url_(std::move(url)), looping_(looping) {
+  // Failures reach the engine log through the player, with the library's reason; its own
+  // lines on stderr would only repeat them outside the log.
+  av_log_set_level(AV_LOG_FATAL);
   avformat_network_init();
   thread_ = std::thread([this] { Run(); });
 }
@@ -258,6 +262,7 @@ void VideoDecoder::Restart() {
   {
     std::lock_guard lock(mutex_);
     ++generation_;
+    holdingAtEnd_ = false;  // pictures are coming, however long the decoder takes to wake
     for (Entry& e : queue_) {
       if (!e.rgba.empty()) {
         spare_.push_back(std::move(e.rgba));
@@ -297,7 +302,7 @@ void VideoDecoder::Pop(std::vector<std::uint8_t>& rgba) {
 bool VideoDecoder::WaitForEntry(double seconds) const {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                    [this] { return !queue_.empty() || state_ == State::Failed; });
+                    [this] { return !queue_.empty() || state_ == State::Failed || holdingAtEnd_; });
   return !queue_.empty();
 }
 
@@ -354,7 +359,15 @@ void VideoDecoder::FailOpening(const std::string& message) {
 
 VideoDecoder::AtEnd VideoDecoder::WaitAtEnd(std::uint64_t generation) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return stopping_ || generation_ != generation || looping_; });
+  const auto goOn = [&] { return stopping_ || generation_ != generation || looping_; };
+  if (!goOn()) {
+    holdingAtEnd_ = true;
+    lock.unlock();
+    changed_.notify_all();  // a reader waiting for a picture need not wait any longer
+    lock.lock();
+    changed_.wait(lock, goOn);
+    holdingAtEnd_ = false;
+  }
   if (stopping_) {
     return AtEnd::Stop;
   }
@@ -368,6 +381,7 @@ void VideoDecoder::SetLooping(bool looping) {
       return;
     }
     looping_ = looping;
+    holdingAtEnd_ = holdingAtEnd_ && !looping;
   }
   changed_.notify_all();
 }

@@ -72,7 +72,8 @@ class VideoDecoder {
   /// Removes the oldest entry; a picture's pixels are swapped into rgba (width * height * 4
   /// bytes of RGBA, rows from the top, and a little unused slack after them).
   void Pop(std::vector<std::uint8_t>& rgba);
-  /// Waits up to seconds for an entry; whether there is one.
+  /// Waits up to seconds for an entry; whether there is one. Returns at once while the
+  /// decoder holds at the end (not looping, no restart asked).
   bool WaitForEntry(double seconds) const;
 
  private:
@@ -109,6 +110,7 @@ class VideoDecoder {
   VideoInfo info_;
   std::deque<Entry> queue_;
   std::vector<std::vector<std::uint8_t>> spare_;
+  bool holdingAtEnd_ = false;
   std::uint64_t generation_ = 0;  // bumped by Restart; older pictures are dropped
   std::thread thread_;
 };

@@ -1,13 +1,16 @@
 #include "engine/video/video_player.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/streaming_texture.h"
+#include "engine/scene/asset_database.h"
 #include "engine/scene/serialization.h"
 #include "engine/video/video_decoder.h"
 
@@ -20,6 +23,21 @@ namespace {
 constexpr double kSimulatedWaitSeconds = 2.0;
 // Times within this of each other are the same moment (rounding of frame times).
 constexpr double kTimeSlack = 1e-6;
+
+// A relative path that names no file from the working folder is looked up like an asset,
+// so scene files can name the clips the build makes.
+std::string Locate(const std::string& url) {
+  if (url.find("://") != std::string::npos) {
+    return url;
+  }
+  const std::filesystem::path path(url);
+  std::error_code ec;
+  if (path.is_absolute() || std::filesystem::exists(path, ec) || !Engine::HasCurrent()) {
+    return url;
+  }
+  const std::filesystem::path asset = CurrentAssets().Resolve(url);
+  return std::filesystem::exists(asset, ec) ? asset.string() : url;
+}
 
 }  // namespace
 
@@ -54,7 +72,7 @@ void VideoPlayer::Prepare() {
     return;
   }
   openedUrl_ = url;
-  decoder_ = std::make_unique<VideoDecoder>(url, isLooping);
+  decoder_ = std::make_unique<VideoDecoder>(Locate(url), isLooping);
 }
 
 void VideoPlayer::Play() {
@@ -121,6 +139,9 @@ void VideoPlayer::OnDestroy() {
 }
 
 void VideoPlayer::Update() {
+  // A new target or device (a window made again, a screenshot's renderer) gets the
+  // picture shown even while the video holds.
+  RefreshTarget();
   if (!decoder_) {
     return;
   }
@@ -247,15 +268,32 @@ void VideoPlayer::Advance(double seconds) {
 void VideoPlayer::Show(std::int64_t frameNumber, double frameTime) {
   const std::size_t size = static_cast<std::size_t>(texture_->width()) * texture_->height() * 4;
   texture_->Update(std::span<const std::uint8_t>(pixels_.data(), std::min(size, pixels_.size())));
-  if (targetTexture) {
-    if (auto* render = engine().GetSystem<RenderSystem>(); render && render->device()) {
-      render->CopyToTarget(*texture_, *targetTexture);
-    }
-  }
   frame_ = frameNumber;
+  copiedTarget_.reset();
+  RefreshTarget();
   nextDue_ = frameTime + (frameRate_ > 0.0 ? 1.0 / frameRate_ : 0.0);
   if (sendFrameReadyEvents) {
     frameReady.Invoke(*this, frameNumber);
+  }
+}
+
+void VideoPlayer::RefreshTarget() {
+  if (!targetTexture || !texture_ || frame_ < 0) {
+    return;
+  }
+  auto* render = engine().GetSystem<RenderSystem>();
+  RenderDevice* device = render != nullptr ? render->device() : nullptr;
+  if (device == nullptr) {
+    return;
+  }
+  const bool current = copiedTarget_.lock() == targetTexture && !copiedDevice_.expired() &&
+                       copiedDevice_.lock() == device->lifeToken();
+  if (current) {
+    return;
+  }
+  if (render->CopyToTarget(*texture_, *targetTexture)) {
+    copiedTarget_ = targetTexture;
+    copiedDevice_ = device->lifeToken();
   }
 }
 

@@ -24,7 +24,9 @@ class VideoDecoder;
 /// raises errorReceived with a message and logs an error; the player is then idle.
 class VideoPlayer final : public Component {
  public:
-  /// A file path or an http(s) address. Prepare and Play open it again when it changed.
+  /// A file path or an http(s) address. Prepare and Play open it again when it changed. A
+  /// relative path that is not there from the working folder is looked up like an asset
+  /// (the assets folder, then the build's generated one: "promo/moth_lantern.mp4").
   std::string url;
   /// Starts again from the beginning at each end; otherwise the end stops the play.
   bool isLooping = true;
@@ -94,6 +96,8 @@ class VideoPlayer final : public Component {
   void Advance(double seconds);
   void ReachEnd();
   void Show(std::int64_t frameNumber, double frameTime);
+  /// Draws the picture shown into targetTexture unless it is there on the current device.
+  void RefreshTarget();
   void Fail(const std::string& message);
 
   std::unique_ptr<VideoDecoder> decoder_;
@@ -111,7 +115,10 @@ class VideoPlayer final : public Component {
   double clock_ = 0.0;
   double nextDue_ = 0.0;              // when the picture after the one shown is due
   std::vector<std::uint8_t> pixels_;  // the picture taken last from the decoder
-  long long closures_ = 0;            // counts Close calls: handlers may close the player
+  long long closures_ = 0;
+  // Where the picture shown was last drawn: the target and the device it lives on.
+  std::weak_ptr<RenderTexture> copiedTarget_;
+  std::weak_ptr<const int> copiedDevice_;  // counts Close calls: handlers may close the player
 };
 
 }  // namespace engine

@@ -22,30 +22,37 @@ std::string AvError(int code) {
   return text;
 }
 
+struct OutputCloser {
+  void operator()(AVFormatContext* format) const {
+    if (format->pb != nullptr) {
+      avio_closep(&format->pb);
+    }
+    avformat_free_context(format);
+  }
+};
+struct CodecCloser {
+  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct FrameFreer {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
 }  // namespace
 
 struct ClipEncoder::State {
-  AVFormatContext* format = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
-  SwsContext* scaler = nullptr;
+  std::unique_ptr<AVFormatContext, OutputCloser> format;
+  std::unique_ptr<AVCodecContext, CodecCloser> codec;
+  AVStream* stream = nullptr;  // owned by format
+  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
+  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
+  std::unique_ptr<SwsContext, ScalerFreer> scaler;
   std::int64_t nextPts = 0;
-  bool headerWritten = false;
-
-  ~State() {
-    sws_freeContext(scaler);
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (format != nullptr) {
-      if (format->pb != nullptr) {
-        avio_closep(&format->pb);
-      }
-      avformat_free_context(format);
-    }
-  }
 };
 
 ClipEncoder::ClipEncoder() = default;
@@ -56,10 +63,12 @@ bool ClipEncoder::Open(const std::filesystem::path& path, int width, int height,
   state_ = std::make_unique<State>();
   State& s = *state_;
   const std::string file = path.string();
-  if (avformat_alloc_output_context2(&s.format, nullptr, "mp4", file.c_str()) < 0) {
+  AVFormatContext* format = nullptr;
+  if (avformat_alloc_output_context2(&format, nullptr, "mp4", file.c_str()) < 0) {
     error = "no MP4 writer in the format library";
     return false;
   }
+  s.format.reset(format);
   s.format->flags |= AVFMT_FLAG_BITEXACT;
   const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
   if (codec == nullptr) {
@@ -70,7 +79,7 @@ bool ClipEncoder::Open(const std::filesystem::path& path, int width, int height,
     return false;
   }
   codecName_ = codec->name;
-  s.codec = avcodec_alloc_context3(codec);
+  s.codec.reset(avcodec_alloc_context3(codec));
   s.codec->width = width;
   s.codec->height = height;
   s.codec->time_base = AVRational{1, framesPerSecond};
@@ -89,13 +98,13 @@ bool ClipEncoder::Open(const std::filesystem::path& path, int width, int height,
   } else {
     s.codec->bit_rate = kMpeg4BitRate;
   }
-  int rc = avcodec_open2(s.codec, codec, nullptr);
+  int rc = avcodec_open2(s.codec.get(), codec, nullptr);
   if (rc < 0) {
     error = "cannot start the " + codecName_ + " encoder: " + AvError(rc);
     return false;
   }
-  s.stream = avformat_new_stream(s.format, nullptr);
-  avcodec_parameters_from_context(s.stream->codecpar, s.codec);
+  s.stream = avformat_new_stream(s.format.get(), nullptr);
+  avcodec_parameters_from_context(s.stream->codecpar, s.codec.get());
   s.stream->time_base = s.codec->time_base;
   rc = avio_open(&s.format->pb, file.c_str(), AVIO_FLAG_WRITE);
   if (rc < 0) {
@@ -105,25 +114,22 @@ bool ClipEncoder::Open(const std::filesystem::path& path, int width, int height,
   AVDictionary* options = nullptr;
   // The index first, so a player streaming the file can start before it has all of it.
   av_dict_set(&options, "movflags", "+faststart", 0);
-  rc = avformat_write_header(s.format, &options);
+  rc = avformat_write_header(s.format.get(), &options);
   av_dict_free(&options);
   if (rc < 0) {
     error = "cannot start " + file + ": " + AvError(rc);
     return false;
   }
-  s.headerWritten = true;
-  s.frame = av_frame_alloc();
   s.frame->format = AV_PIX_FMT_YUV420P;
   s.frame->width = width;
   s.frame->height = height;
-  s.packet = av_packet_alloc();
-  if (av_frame_get_buffer(s.frame, 0) < 0) {
+  if (av_frame_get_buffer(s.frame.get(), 0) < 0) {
     error = "out of memory";
     return false;
   }
-  s.scaler =
-      sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                     SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  s.scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
+                                SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr,
+                                nullptr));
   if (s.scaler == nullptr) {
     error = "cannot convert pictures for the encoder";
     return false;
@@ -133,16 +139,16 @@ bool ClipEncoder::Open(const std::filesystem::path& path, int width, int height,
 
 bool ClipEncoder::Add(const std::uint8_t* argb, int stride, std::string& error) {
   State& s = *state_;
-  if (av_frame_make_writable(s.frame) < 0) {
+  if (av_frame_make_writable(s.frame.get()) < 0) {
     error = "out of memory";
     return false;
   }
   // Cairo's ARGB32 lies in memory as B, G, R, A on this little-endian machine.
   const std::uint8_t* planes[4] = {argb, nullptr, nullptr, nullptr};
   const int strides[4] = {stride, 0, 0, 0};
-  sws_scale(s.scaler, planes, strides, 0, s.codec->height, s.frame->data, s.frame->linesize);
+  sws_scale(s.scaler.get(), planes, strides, 0, s.codec->height, s.frame->data, s.frame->linesize);
   s.frame->pts = s.nextPts++;
-  const int rc = avcodec_send_frame(s.codec, s.frame);
+  const int rc = avcodec_send_frame(s.codec.get(), s.frame.get());
   if (rc < 0) {
     error = "the encoder refused a picture: " + AvError(rc);
     return false;
@@ -153,7 +159,7 @@ bool ClipEncoder::Add(const std::uint8_t* argb, int stride, std::string& error) 
 bool ClipEncoder::Drain(bool flushing, std::string& error) {
   State& s = *state_;
   for (;;) {
-    int rc = avcodec_receive_packet(s.codec, s.packet);
+    int rc = avcodec_receive_packet(s.codec.get(), s.packet.get());
     if (rc == AVERROR(EAGAIN) && !flushing) {
       return true;
     }
@@ -164,9 +170,9 @@ bool ClipEncoder::Drain(bool flushing, std::string& error) {
       error = "the encoder failed: " + AvError(rc);
       return false;
     }
-    av_packet_rescale_ts(s.packet, s.codec->time_base, s.stream->time_base);
+    av_packet_rescale_ts(s.packet.get(), s.codec->time_base, s.stream->time_base);
     s.packet->stream_index = s.stream->index;
-    rc = av_interleaved_write_frame(s.format, s.packet);
+    rc = av_interleaved_write_frame(s.format.get(), s.packet.get());
     if (rc < 0) {
       error = "cannot write a picture: " + AvError(rc);
       return false;
@@ -176,7 +182,7 @@ bool ClipEncoder::Drain(bool flushing, std::string& error) {
 
 bool ClipEncoder::Finish(std::string& error) {
   State& s = *state_;
-  int rc = avcodec_send_frame(s.codec, nullptr);
+  int rc = avcodec_send_frame(s.codec.get(), nullptr);
   if (rc < 0) {
     error = "the encoder did not finish: " + AvError(rc);
     return false;
@@ -184,7 +190,7 @@ bool ClipEncoder::Finish(std::string& error) {
   if (!Drain(true, error)) {
     return false;
   }
-  rc = av_write_trailer(s.format);
+  rc = av_write_trailer(s.format.get());
   if (rc < 0) {
     error = "cannot finish the file: " + AvError(rc);
     return false;

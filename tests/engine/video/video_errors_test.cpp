@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -7,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "engine/testing/loopback_server.h"
 #include "engine/video/video_fixture.h"
@@ -73,6 +79,26 @@ std::string Clip() {
   return ReadAll(ClipPath(Game("rivet_rally")));
 }
 
+// The clip cut just after one of its pictures: every packet left is whole, so only the
+// length the file states shows that pictures are missing.
+std::string ClipCutAfterPicture(int picture) {
+  const std::string path = ClipPath(Game("rivet_rally"));
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << path;
+    return {};
+  }
+  AVPacket* packet = av_packet_alloc();
+  std::int64_t end = 0;
+  for (int i = 0; i <= picture && av_read_frame(format, packet) >= 0; ++i) {
+    end = packet->pos + packet->size;
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return Clip().substr(0, static_cast<std::size_t>(end));
+}
+
 const BadVideo kBadVideos[] = {
     {"MissingFile", [](Served& s) { return s.files.Path("nothing_here.mp4"); }},
     {"EmptyFile", [](Served& s) { return s.files.Write("empty.mp4", ""); }},
@@ -88,6 +114,8 @@ const BadVideo kBadVideos[] = {
        return s.files.Write("half.mp4", clip.substr(0, clip.size() / 2));
      },
      true},
+    {"CutBetweenPictures",
+     [](Served& s) { return s.files.Write("between.mp4", ClipCutAfterPicture(40)); }, true},
     {"NoAddress", [](Served&) { return std::string(); }},
     {"HttpNotFound",
      [](Served& s) {
@@ -126,6 +154,74 @@ TEST_P(BrokenVideo, RaisesAnErrorLogsItAndTheGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Videos, BrokenVideo, ::testing::ValuesIn(kBadVideos), BadVideoName);
+
+// Real time, stepped by hand: the player must not wait on it as it may on simulated time.
+class RealTimeClock final : public Clock {
+ public:
+  double Now() override { return now_; }
+  void Advance(double seconds) { now_ += seconds; }
+
+ private:
+  double now_ = 0.0;
+};
+
+TEST(StalledVideo, HoldsItsPictureWithoutHoldingTheGameAndStops) {
+  auto owned = std::make_unique<RealTimeClock>();
+  RealTimeClock& clock = *owned;
+  Engine engine(std::move(owned));
+  auto frame = [&] {
+    clock.Advance(1.0 / 60.0);
+    engine.RunFrame();
+  };
+  const videogen::PromoGame game = Game("rivet_rally");
+  const std::string clip = Clip();
+  testing::LoopbackServer server;
+  server.ServeStalling("/promo/rivet_rally.mp4", clip, clip.size() / 2);
+  GameObject& object = engine.CreateGameObject("Video");
+  auto& player = object.AddComponent<VideoPlayer>();
+  int errors = 0;
+  player.errorReceived.AddListener([&](VideoPlayer&, const std::string&) { ++errors; });
+  player.url = server.Url("/promo/rivet_rally.mp4");
+  player.Play();
+  for (int i = 0; i < 500 && player.frame() < 0; ++i) {
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GE(player.frame(), 0);
+
+  // Ten seconds of game frames as fast as they come: the decoder is stuck half way.
+  for (int i = 0; i < 600; ++i) {
+    frame();
+    ASSERT_LE(player.time(), (player.frame() + 1.0) / player.frameRate() + 1e-6)
+        << "the video ran ahead of its pictures";
+  }
+  EXPECT_LT(player.frame(), game.frameCount() - 1);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_EQ(errors, 0);
+  player.Stop();  // breaks off the stalled read
+  EXPECT_FALSE(player.isPrepared());
+}
+
+TEST(StalledVideo, StopWhileOpeningAStalledAddressReturns) {
+  auto owned = std::make_unique<RealTimeClock>();
+  RealTimeClock& clock = *owned;
+  Engine engine(std::move(owned));
+  testing::LoopbackServer server;
+  server.ServeStalling("/promo/silent.mp4", Clip(), 0);  // headers, then nothing
+  GameObject& object = engine.CreateGameObject("Video");
+  auto& player = object.AddComponent<VideoPlayer>();
+  player.url = server.Url("/promo/silent.mp4");
+  player.Play();
+  for (int i = 0; i < 20; ++i) {
+    clock.Advance(1.0 / 60.0);
+    engine.RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(player.isPrepared());
+  EXPECT_TRUE(player.isPlaying());  // waiting to be prepared
+  DestroyImmediate(object);         // must break off the read, not wait for a timeout
+  engine.RunFrame();
+}
 
 }  // namespace
 }  // namespace engine

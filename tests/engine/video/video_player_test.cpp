@@ -214,6 +214,13 @@ TEST_F(VideoPlayerTest, GameTimeDrivesTheVideo) {
   host.RunFrames(60);
   EXPECT_NEAR(static_cast<double>(player.frame() - held), 30.0, 1.0);
   Time::SetTimeScale(1.0f);
+
+  // The app went away for a minute: the host lets that time pass without the game.
+  const std::int64_t before = player.frame();
+  host.clock().Advance(60.0);
+  host.engine().SkipElapsedTime();
+  host.RunFrames(1);
+  EXPECT_LE(player.frame() - before, 1);
 }
 
 TEST_F(VideoPlayerTest, ShowsEachFrameInItsTexture) {
@@ -226,6 +233,20 @@ TEST_F(VideoPlayerTest, ShowsEachFrameInItsTexture) {
   EXPECT_EQ(texture->updateCount() - before, 30);
 }
 
+// The title band of the rivet_rally clip is dark grey (0x39424e) across the top.
+void ExpectRivetRallyBand(RenderDevice& device, RenderTexture& target) {
+  std::vector<std::uint8_t> rgba;
+  ASSERT_TRUE(device.SetTarget(target));
+  ASSERT_TRUE(device.ReadPixels(rgba));
+  device.ResetTarget();
+  ASSERT_EQ(rgba.size(), static_cast<std::size_t>(target.width()) * target.height() * 4);
+  const std::size_t top = (2u * static_cast<std::size_t>(target.width()) + 4u) * 4u;
+  EXPECT_NEAR(rgba[top + 0], 0x39, 12);
+  EXPECT_NEAR(rgba[top + 1], 0x42, 12);
+  EXPECT_NEAR(rgba[top + 2], 0x4e, 12);
+  EXPECT_EQ(rgba[top + 3], 255);
+}
+
 TEST_F(VideoPlayerTest, DrawsIntoItsTargetTextureOnADevice) {
   auto& render = host.engine().AddSystem<RenderSystem>(host.engine());
   render.AttachDevice(RenderDevice::CreateOffscreen(64, 64));
@@ -235,19 +256,20 @@ TEST_F(VideoPlayerTest, DrawsIntoItsTargetTextureOnADevice) {
   player.targetTexture = target;
   StartPlaying("rivet_rally");
   host.RunFrames(3);
+  ExpectRivetRallyBand(*render.device(), *target);
+}
 
-  RenderDevice& device = *render.device();
-  std::vector<std::uint8_t> rgba;
-  ASSERT_TRUE(device.SetTarget(*target));
-  ASSERT_TRUE(device.ReadPixels(rgba));
-  device.ResetTarget();
-  ASSERT_EQ(rgba.size(), 54u * 96u * 4u);
-  // The title band of this clip is dark grey (0x39424e) across the top.
-  const std::size_t top = (2u * 54u + 4u) * 4u;
-  EXPECT_NEAR(rgba[top + 0], 0x39, 12);
-  EXPECT_NEAR(rgba[top + 1], 0x42, 12);
-  EXPECT_NEAR(rgba[top + 2], 0x4e, 12);
-  EXPECT_EQ(rgba[top + 3], 255);
+TEST_F(VideoPlayerTest, ATargetAndDeviceThatComeLaterGetTheHeldPicture) {
+  auto& render = host.engine().AddSystem<RenderSystem>(host.engine());
+  StartPlaying("rivet_rally");
+  host.RunFrames(10);
+  player.Pause();
+  host.RunFrames(2);
+  render.AttachDevice(RenderDevice::CreateOffscreen(64, 64));
+  auto target = std::make_shared<RenderTexture>(RenderTextureDescriptor{54, 96});
+  player.targetTexture = target;
+  host.RunFrames(1);
+  ExpectRivetRallyBand(*render.device(), *target);
 }
 
 TEST_F(VideoPlayerTest, HandlersMayUnsubscribeThemselves) {

@@ -42,13 +42,22 @@ constexpr const char* kWindowSettingsFile = "window.json";
 /// cross-promotion catalogue and cross-map, and the house-ad configuration.
 constexpr std::string_view kPromoBaseSections[] = {"crosspromo", "houseads"};
 
+/// Developer scenes whose headless frames keep to real time: they wait on a server.
+bool PacedScene(const std::string& scene) {
+  return scene == "CrossPromo";
+}
+
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
-      {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
-      {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
-      {"Gallery", "scenes/gallery.json", {}}, {"HouseAds", "scenes/house_ads.json", {}},
-      {"Videos", "scenes/videos.json", {}},   {"CrossPromo", "scenes/cross_promo.json", {}},
+      {"Boot", "scenes/boot.json", {}},
+      {"Level", "scenes/level.json", {}},
+      {"Home", "scenes/home.json", {}},
+      {"Sample", "scenes/sample.json", {}},
+      {"Gallery", "scenes/gallery.json", {}},
+      {"HouseAds", "scenes/house_ads.json", {}},
+      {"Videos", "scenes/videos.json", {}},
+      {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 
@@ -193,7 +202,8 @@ int Run(const AppOptions& options, bool headless) {
   }
   if (headless) {
     const int frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
-    return engine::RunOffscreen(engine, *manual, frames, options.screenshot);
+    return engine::RunOffscreen(engine, *manual, frames, options.screenshot,
+                                PacedScene(options.scene));
   }
   // Headless runs repeat exactly; a player's runs should not.
   engine::Random::InitState(std::random_device{}());

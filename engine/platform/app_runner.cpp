@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -103,8 +106,9 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
   return code;
 }
 
-int RunOffscreen(Engine& engine, ManualClock& clock, int frames,
-                 const std::string& screenshotPath) {
+int RunOffscreen(Engine& engine, ManualClock& clock, int frames, const std::string& screenshotPath,
+                 bool paced) {
+  const auto start = std::chrono::steady_clock::now();
   RenderSystem* render = screenshotPath.empty() ? nullptr : engine.GetSystem<RenderSystem>();
   bool attached = false;
   const auto attach = [&] {
@@ -122,6 +126,10 @@ int RunOffscreen(Engine& engine, ManualClock& clock, int frames,
     }
     clock.Advance(kOffscreenFrameTime);
     engine.RunFrame();
+    if (paced) {
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration<double>((i + 1) * kOffscreenFrameTime));
+    }
   }
   bool saved = true;
   if (!screenshotPath.empty()) {

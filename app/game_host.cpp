@@ -44,20 +44,16 @@ constexpr std::string_view kPromoBaseSections[] = {"crosspromo", "houseads"};
 
 /// Developer scenes whose headless frames keep to real time: they wait on a server.
 bool PacedScene(const std::string& scene) {
-  return scene == "CrossPromo";
+  return scene == "CrossPromo" || scene == "HouseAds";
 }
 
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
-      {"Boot", "scenes/boot.json", {}},
-      {"Level", "scenes/level.json", {}},
-      {"Home", "scenes/home.json", {}},
-      {"Sample", "scenes/sample.json", {}},
-      {"Gallery", "scenes/gallery.json", {}},
-      {"HouseAds", "scenes/house_ads.json", {}},
-      {"Videos", "scenes/videos.json", {}},
-      {"CrossPromo", "scenes/cross_promo.json", {}},
+      {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
+      {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
+      {"Gallery", "scenes/gallery.json", {}}, {"HouseAds", "scenes/house_ads.json", {}},
+      {"Videos", "scenes/videos.json", {}},   {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 

@@ -11,8 +11,9 @@ import sys
 import tempfile
 import time
 
-# Headless frames race ahead of the network; enough of them for the fetches to land.
-FRAMES = 8000
+# The scene's headless frames keep to real time: 12 s for the fetch, the banner's 1.5 s, the
+# video (4.3 s, counted as 5) and the end panel.
+FRAMES = 720
 STEPS = [
     "house ads: showing the banner",
     "house ads: loading the interstitial",

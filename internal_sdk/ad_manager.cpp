@@ -1,5 +1,6 @@
 #include "internal_sdk/ad_manager.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/engine.h"
@@ -17,6 +18,12 @@ namespace RirozoveSDK {
 namespace {
 
 constexpr const char* kVideoExtension = ".mp4";
+// Characters of a refused address that reach the log.
+constexpr std::size_t kShownAddress = 120;
+
+bool IsWebAddress(std::string_view url) {
+  return url.starts_with("http://") || url.starts_with("https://");
+}
 
 /// A view made from its template at the origin, switched off; null (logged) when the
 /// template is missing, broken or lacks the component.
@@ -91,6 +98,12 @@ engine::Tasks::Awaitable<void> AdManager::LoadVideo() {
       ConfigManager::Text(ConfigManager::FirstCreative(config.GetMax()), "file_url");
   if (url.empty()) {
     engine::LogError("house interstitial not loaded: the chosen entry has no video");
+    co_return;
+  }
+  // The player opens whatever it is given; a remote entry may only name a web address.
+  if (!IsWebAddress(url)) {
+    engine::LogError("house interstitial not loaded: its video \"{}\" is not an http(s) address",
+                     url.substr(0, kShownAddress));
     co_return;
   }
   std::string error;

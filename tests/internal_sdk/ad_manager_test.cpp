@@ -263,6 +263,32 @@ TEST_F(AdManagerTest, AVideoThatCannotPlayIsPassedOnAsAFailure) {
   EXPECT_FALSE(ads_.interAD->InterstitialReady());
 }
 
+// The player would open local files and other protocols too; a remote entry may not ask.
+TEST_F(AdManagerTest, AVideoAddressThatIsNotAWebAddressIsRefused) {
+  const fs::path local = folder / "clip-local.mp4";
+  MakeClip(local, 0.5);
+  const std::vector<std::string> urls = {local.string(), "file://" + local.string(),
+                                         "concat:" + local.string()};
+  for (const std::string& url : urls) {
+    nlohmann::json creative = {{"file_url", url}, {"hashkey", "h1"}};
+    nlohmann::json entry = {{"gamename", "Foo"}, {"weight", 1}};
+    entry["creative_list"] = nlohmann::json::array({creative});
+    const nlohmann::json doc = {{"cross_promo_item_list", nlohmann::json::array({entry})}};
+    const std::string path = "/local" + std::to_string(++catalogues) + ".json";
+    server.Serve(path, doc.dump());
+    config.getURL = server.Url(path);
+    const InterstitialAdMananger* before = ads_.interAD.Get();
+    ads_.Init();
+    ASSERT_TRUE(RunUntil([&] { return ads_.interAD && ads_.interAD.Get() != before; }));
+    engine::testing::LogCapture log;
+    ads_.LoadInterstitialAd();
+    host.RunFrames(30);
+    EXPECT_TRUE(log.ContainsError("is not an http(s) address")) << url;
+    EXPECT_TRUE(ads_.interAD->videoPlayer->url.empty()) << url;
+    EXPECT_FALSE(fs::exists(data / "Foo_h1.mp4")) << url;
+  }
+}
+
 // Remote names decide only which file inside the data folder is used.
 TEST_F(AdManagerTest, HostileNamesWriteNothingOutsideTheDataFolder) {
   ServeClip("h1", 0.5);

@@ -120,9 +120,15 @@ engine::Tasks::Awaitable<void> AdManager::LoadVideo() {
   if (!path || caching_.contains(*path)) {
     co_return;
   }
+  // Also released when the task is dropped unfinished (the engine shutting down).
+  struct Claim {
+    std::set<std::filesystem::path>& paths;
+    std::filesystem::path path;
+    ~Claim() { paths.erase(path); }
+  };
   caching_.insert(*path);
+  const Claim claim{caching_, *path};
   co_await config.CacheVide(url, path->string());
-  caching_.erase(*path);
 }
 
 void AdManager::PlayInterstitialAd() {

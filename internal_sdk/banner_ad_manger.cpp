@@ -87,6 +87,10 @@ void BannerAdManger::LoadLocalImage(std::string localPath,
             error = "cannot read the file";
             return nullptr;
           }
+          if (!HttpHelper::IsPngOrJpeg(bytes)) {
+            error = "not a PNG or JPEG";
+            return nullptr;
+          }
           return engine::Texture::LoadFromMemory(bytes, error);
         });
     if (!texture) {

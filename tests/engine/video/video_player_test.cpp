@@ -202,6 +202,23 @@ TEST_F(VideoPlayerTest, WithoutLoopingTheEndStopsAndPlayStartsOver) {
   EXPECT_EQ(Round(seen, 1), EveryFrame(last + 1));
 }
 
+TEST_F(VideoPlayerTest, SwitchingItsObjectOffStopsItAndPlayOnAwakeStartsAgain) {
+  StartPlaying();
+  host.RunFrames(10);
+  object.SetActive(false);
+  EXPECT_FALSE(player.isPrepared());
+  EXPECT_FALSE(player.isPlaying());
+  const std::size_t frames = seen.frames.size();
+  host.RunFrames(10);
+  EXPECT_EQ(seen.frames.size(), frames);
+
+  player.playOnAwake = true;
+  object.SetActive(true);
+  ASSERT_TRUE(host.RunUntil([&] { return seen.frames.size() > frames; }, 600));
+  EXPECT_EQ(seen.frames[frames], 0);
+  EXPECT_EQ(seen.started, 2);
+}
+
 TEST_F(VideoPlayerTest, GameTimeDrivesTheVideo) {
   StartPlaying();
   host.RunFrames(10);

@@ -171,6 +171,8 @@ TEST_F(VideoPlayerTest, StopClosesTheVideoAndPlayPreparesItAgain) {
   EXPECT_FALSE(player.isPrepared());
   EXPECT_FALSE(player.isPlaying());
   EXPECT_EQ(player.frame(), -1);
+  EXPECT_EQ(player.length(), 0.0);
+  EXPECT_EQ(player.frameCount(), 0u);
   const std::size_t framesBefore = seen.frames.size();
   host.RunFrames(20);
   EXPECT_EQ(seen.frames.size(), framesBefore);

@@ -364,6 +364,20 @@ TEST_F(VideoPlayerTest, StreamsFromAnHttpAddress) {
   EXPECT_NEAR(seen.loopTimes[0] - seen.startTime, game.seconds, 1.0 / 60 + 1e-6);
 }
 
+TEST_F(VideoPlayerTest, LoopsAStreamFromAServerThatCannotSeek) {
+  const videogen::PromoGame game = Game("puddle_jumper");
+  testing::LoopbackServer server;
+  server.Serve("/promo/puddle_jumper.mp4", ReadAll(ClipPath(game)),
+               testing::LoopbackServer::Ranges::Ignore);
+  player.url = server.Url("/promo/puddle_jumper.mp4");
+  player.sendFrameReadyEvents = true;
+  player.Play();
+  ASSERT_TRUE(RunToLoop(2));
+  ASSERT_TRUE(seen.errors.empty()) << seen.errors.front();
+  EXPECT_EQ(Round(seen, 1), EveryFrame(game.frameCount()));
+  EXPECT_NEAR(seen.loopTimes[1] - seen.loopTimes[0], game.seconds, 1.0 / 60 + 1e-6);
+}
+
 TEST(VideoPlayerSceneFile, ReadsItsFieldsAndPlaysOnAwake) {
   testing::HeadlessEngine host;
   const std::string clip = ClipPath(Game("rivet_rally"));

@@ -113,6 +113,12 @@ const BadVideo kBadVideos[] = {
        s.server.ServeStatus("/promo/gone.mp4", 404, "not here");
        return s.server.Url("/promo/gone.mp4");
      }},
+    {"HttpDroppedHalfWay",
+     [](Served& s) {
+       s.server.ServeHalfThenClose("/promo/dropped.mp4", Clip());
+       return s.server.Url("/promo/dropped.mp4");
+     },
+     true},
     {"HttpRefused", [](Served&) { return std::string("http://127.0.0.1:1/promo/clip.mp4"); }},
     {"UnknownScheme", [](Served&) { return std::string("nosuchscheme://promo/clip.mp4"); }},
 };

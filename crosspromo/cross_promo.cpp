@@ -204,6 +204,9 @@ engine::Tasks::Awaitable<nlohmann::json> CrossPromo::asyncParseJSON(
     {
       std::lock_guard lock(shared->mutex);
       shared->hashKey = Text(header, "hashkey");
+      shared->timestamp = header.is_object() && header.contains("timestamp")
+                              ? header["timestamp"].dump()
+                              : std::string();
     }
     Json list = Json::array();
     const auto it = doc.find(kCatalogueList);
@@ -437,7 +440,10 @@ engine::Routine CrossPromo::StartUp() {
     co_await engine::NextFrame{};
   }
   engine::Log("ParseJson:" + shared->jsonText);
-  engine::Log("hashkey: " + hashKey());
+  {
+    std::lock_guard lock(shared->mutex);
+    engine::Log("timestamp: " + shared->timestamp);
+  }
   engine::Log(shared->campaign_list.dump());
   BuildLists();
   PlayQueuen();

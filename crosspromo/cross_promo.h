@@ -122,9 +122,10 @@ class CrossPromo final : public engine::Component {
   // What the worker tasks share with the main thread; they hold it, not the component, so
   // a panel destroyed mid-fetch leaves them nothing dangling.
   struct Shared {
-    mutable std::mutex mutex;  // guards lastUrl and hashKey
+    mutable std::mutex mutex;  // guards lastUrl, hashKey and timestamp
     std::string lastUrl;
     std::string hashKey;
+    std::string timestamp;
     std::string jsonText;
     std::string mapText;
     nlohmann::json crossMap;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/transform.h"
 #include "engine/storage/prefs.h"
 #include "engine/tasks/tasks.h"
+#include "engine/testing/loopback_server.h"
 #include "tests/crosspromo/cross_promo_fixture.h"
 
 namespace crosspromo_test {
@@ -204,6 +207,47 @@ TEST_F(CrossPromoCatalogue, AnInactivePanelFetchesNothingUntilSwitchedOn) {
   ASSERT_TRUE(Settle(panel));
   EXPECT_EQ(Requests("/crosspromo.json"), 1);
   EXPECT_EQ(Requests("/CrossPromoMap.json"), 1);
+}
+
+TEST_F(CrossPromoCatalogue, ADownloadCutShortLeavesNoCacheFileAndNoStoredHash) {
+  engine::testing::LoopbackServer elsewhere;
+  elsewhere.ServeHalfThenClose("/b.mp4", kVideoB);
+  ServeCatalogue({{"Beta", "com.test.b", true, elsewhere.Url("/b.mp4"), "hb"}});
+  ServeCrossMap({});
+
+  CrossPromo& panel = MakePanel();
+  ASSERT_TRUE(Settle(panel));
+
+  EXPECT_FALSE(fs::exists(dataDir / "Betahb.mp4"));
+  EXPECT_EQ(engine::Prefs::GetString("com.test.b"), "");
+  EXPECT_TRUE(panel.once);
+}
+
+TEST_F(CrossPromoCatalogue, ASlowLengthCheckDoesNotHoldTheFrames) {
+  engine::testing::LoopbackServer slow;
+  slow.Get("/b.mp4", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    response.set_content(kVideoB, "video/mp4");
+  });
+  ServeCatalogue({{"Beta", "com.test.b", true, slow.Url("/b.mp4"), "hb"}});
+  ServeCrossMap({});
+  std::ofstream(dataDir / "Betahb.mp4", std::ios::binary) << kVideoB;  // complete already
+
+  CrossPromo& panel = MakePanel();
+  // The server takes two seconds to answer; no frame waits for it.
+  auto longest = std::chrono::steady_clock::duration::zero();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(panel.listsBuilt() && panel.downloadsRunning() == 0) &&
+         std::chrono::steady_clock::now() < deadline) {
+    const auto begin = std::chrono::steady_clock::now();
+    host->RunFrames(1);
+    longest = std::max(longest, std::chrono::steady_clock::now() - begin);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(panel.listsBuilt());
+  EXPECT_EQ(panel.downloadsRunning(), 0);
+  EXPECT_LT(longest, std::chrono::seconds(1));
+  EXPECT_EQ(slow.requests().size(), 1u);  // the check found the file complete
 }
 
 struct HostileCase {

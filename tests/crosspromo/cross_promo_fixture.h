@@ -40,7 +40,7 @@ struct Entry {
   std::string gamename;
   std::string package;
   bool active = true;
-  std::string video;  // served file name
+  std::string video;  // served file name, or a whole address elsewhere
   std::string hash;
 };
 
@@ -97,11 +97,14 @@ class CrossPromoFixture : public ::testing::Test {
   void ServeCatalogue(const std::vector<Entry>& entries) {
     Json list = Json::array();
     for (const Entry& e : entries) {
-      list.push_back({{"gamename", e.gamename},
-                      {"playstore_url", e.package},
-                      {"active", e.active},
-                      {"creative_list",
-                       Json::array({{{"file_url", "{{BASE}}/" + e.video}, {"hashkey", e.hash}}})}});
+      list.push_back(
+          {{"gamename", e.gamename},
+           {"playstore_url", e.package},
+           {"active", e.active},
+           {"creative_list",
+            Json::array(
+                {{{"file_url", e.video.starts_with("http") ? e.video : "{{BASE}}/" + e.video},
+                  {"hashkey", e.hash}}})}});
     }
     Serve("crosspromo.json",
           Json{{"header", {{"timestamp", "t"}, {"hashkey", "h1"}}}, {"cross_promo_item_list", list}}

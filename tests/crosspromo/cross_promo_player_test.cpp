@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
+#include "internal_sdk/cache_path.h"
 #include "internal_sdk/http_helper.h"
 #include "tests/crosspromo/cross_promo_fixture.h"
 
@@ -43,9 +44,8 @@ class CrossPromoPlayer : public CrossPromoFixture {
     RirozoveSDK::HttpHelper::Instance().SetUrlOpener(std::make_shared<engine::SdlUrlOpener>());
   }
 
-  /// Starts the panel and runs until its first video was loaded (and prepared, unless the
-  /// videos may be broken).
-  CrossPromo& StartPlaying(const std::vector<Entry>& entries, bool playable = true) {
+  /// Starts the panel and runs until its first video was downloaded and prepared.
+  CrossPromo& StartPlaying(const std::vector<Entry>& entries) {
     ServeCatalogue(entries);
     std::vector<std::string> packages;
     for (const Entry& e : entries) {
@@ -55,9 +55,28 @@ class CrossPromoPlayer : public CrossPromoFixture {
     CrossPromo& panel = MakePanel();
     EXPECT_TRUE(RunUntil([&] { return !panel.once; }));
     EXPECT_TRUE(Settle(panel));
-    if (playable) {
-      EXPECT_TRUE(RunUntil([&] { return Player(panel).isPrepared(); }));
+    EXPECT_TRUE(RunUntil([&] { return Player(panel).isPrepared(); }));
+    return panel;
+  }
+
+  /// Starts the panel with every entry's video cached and its stored hash current: no
+  /// download finishes during the test, so none moves the current entry.
+  CrossPromo& StartCached(const std::vector<Entry>& entries) {
+    ServeCatalogue(entries);
+    std::vector<std::string> packages;
+    for (const Entry& e : entries) {
+      packages.push_back(e.package);
     }
+    ServeCrossMap(packages);
+    CrossPromo& panel = MakePanel(false);
+    for (const Entry& e : entries) {
+      std::ofstream(dataDir / RirozoveSDK::CachePath::SafeName(e.gamename + e.hash, ".mp4"),
+                    std::ios::binary)
+          << ReadBytes(served / e.video);
+      engine::Prefs::SetString(e.package, e.hash);
+    }
+    panel.gameObject().SetActive(true);
+    EXPECT_TRUE(RunUntil([&] { return !panel.once; }));
     return panel;
   }
 
@@ -137,13 +156,11 @@ TEST_F(CrossPromoPlayer, LoopEndsWalkTheListAndWrapToTheFirst) {
 }
 
 TEST_F(CrossPromoPlayer, ErrorsWalkTheListAndWrapToTheFirst) {
-  const Entry broken[] = {{"A", "com.test.a", true, "broken.mp4", "a"},
-                          {"B", "com.test.b", true, "broken.mp4", "b"},
-                          {"C", "com.test.c", true, "broken.mp4", "c"}};
-  CrossPromo& panel = StartPlaying({broken[0], broken[1], broken[2]}, false);
-  engine::VideoPlayer& player = Player(panel);
+  CrossPromo& panel = StartCached({{"A", "com.test.a", true, "broken.mp4", "a"},
+                                   {"B", "com.test.b", true, "broken.mp4", "b"},
+                                   {"C", "com.test.c", true, "broken.mp4", "c"}});
   std::vector<int> order{ClickNumCount::clicknum_3};
-  player.errorReceived.AddListener([&](engine::VideoPlayer&, const std::string&) {
+  Player(panel).errorReceived.AddListener([&](engine::VideoPlayer&, const std::string&) {
     order.push_back(ClickNumCount::clicknum_3);
   });
 
@@ -157,7 +174,7 @@ TEST_F(CrossPromoPlayer, ErrorsWalkTheListAndWrapToTheFirst) {
 }
 
 TEST_F(CrossPromoPlayer, AnErrorHidesTheBoxUntilTheNextVideoIsReady) {
-  CrossPromo& panel = StartPlaying({kPuddle, {"B", "com.test.b", true, "broken.mp4", "b"}}, false);
+  CrossPromo& panel = StartCached({kPuddle, {"B", "com.test.b", true, "broken.mp4", "b"}});
   engine::VideoPlayer& player = Player(panel);
   bool errorWhileShown = false;
   player.errorReceived.AddListener([&](engine::VideoPlayer&, const std::string&) {

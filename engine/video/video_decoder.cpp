@@ -76,7 +76,9 @@ struct VideoDecoder::Stream {
   VideoInfo info;
 
   bool Open(const std::string& url, AVIOInterruptCB interrupt, std::string& error);
-  bool Rewind();
+  /// Back to the first picture: a seek, or opening it again where the input cannot seek
+  /// (a server without byte ranges).
+  bool Rewind(const std::string& url, AVIOInterruptCB interrupt, std::string& error);
   Step Next(std::string& error);
   double PictureTime() const;
   bool Convert(std::vector<std::uint8_t>& rgba, std::string& error);
@@ -147,14 +149,23 @@ bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrup
   return true;
 }
 
-bool VideoDecoder::Stream::Rewind() {
+bool VideoDecoder::Stream::Rewind(const std::string& url, AVIOInterruptCB interrupt,
+                                  std::string& error) {
   draining = false;
   nextNumber = 0;
   lastTime = -1.0;
-  if (av_seek_frame(format.get(), index, startPts, AVSEEK_FLAG_BACKWARD) < 0) {
+  const bool seekable = format->pb != nullptr && (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
+  if (seekable && av_seek_frame(format.get(), index, startPts, AVSEEK_FLAG_BACKWARD) >= 0) {
+    avcodec_flush_buffers(codec.get());
+    return true;
+  }
+  scaler.reset();
+  codec.reset();
+  format.reset();
+  if (!Open(url, interrupt, error)) {
+    error = "cannot go back to its start: " + error;
     return false;
   }
-  avcodec_flush_buffers(codec.get());
   return true;
 }
 
@@ -407,8 +418,8 @@ void VideoDecoder::Run() {
     }
     if (current != generation) {
       generation = current;
-      if (!stream->Rewind()) {
-        Fail("cannot go back to its start", generation);
+      if (!stream->Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
+        Fail(error, generation);
         return;
       }
     }
@@ -479,8 +490,9 @@ bool VideoDecoder::EndRound(Stream& stream, std::uint64_t generation) {
   if (next != AtEnd::Loop) {
     return next == AtEnd::Restart;  // Run rewinds for the new round
   }
-  if (!stream.Rewind()) {
-    Fail("cannot go back to its start", generation);
+  std::string error;
+  if (!stream.Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
+    Fail(error, generation);
     return false;
   }
   return true;

@@ -122,6 +122,9 @@ void VideoPlayer::Close() {
   clock_ = 0.0;
   nextDue_ = 0.0;
   frame_ = -1;
+  length_ = 0.0;
+  frameRate_ = 0.0;
+  frameCount_ = 0;
 }
 
 void VideoPlayer::OnEnable() {

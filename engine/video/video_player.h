@@ -61,18 +61,19 @@ class VideoPlayer final : public Component {
   void Play();
   /// Holds the current frame; Play goes on from it.
   void Pause();
-  /// Ends the play and closes the file: isPrepared() is false until prepared again.
+  /// Ends the play and closes the file: isPrepared() is false until prepared again. Switching
+  /// the object or the component off does the same. texture() keeps the last picture.
   void Stop();
 
   bool isPrepared() const { return prepared_; }
   /// Playing and not paused (also while waiting to be prepared after Play).
   bool isPlaying() const { return playRequested_ && !paused_; }
   bool isPaused() const { return paused_; }
-  /// Seconds of the video; 0 until prepared (or when the file does not tell).
+  /// Seconds of the video; 0 until prepared, after Stop, or when the file does not tell.
   double length() const { return length_; }
   /// The number of the frame shown, from 0; -1 before the first.
   std::int64_t frame() const { return frame_; }
-  /// Frames in the video; 0 until prepared (or when the file does not tell).
+  /// Frames in the video; 0 until prepared, after Stop, or when the file does not tell.
   std::uint64_t frameCount() const { return frameCount_; }
   /// Frames per second; 0 until prepared.
   double frameRate() const { return frameRate_; }
@@ -92,9 +93,7 @@ class VideoPlayer final : public Component {
  private:
   void Close();
   void PollPreparation();
-  void StartPlaying();
   void Advance(double seconds);
-  void ReachEnd();
   void Show(std::int64_t frameNumber, double frameTime);
   /// Draws the picture shown into targetTexture unless it is there on the current device.
   void RefreshTarget();

@@ -8,7 +8,7 @@
 namespace videogen {
 
 /// Writes pictures as an MP4 video: H.264 when the codec library has an encoder for it,
-/// MPEG-4 part 2 otherwise. Settings are fixed and single-threaded, so the same pictures
+/// MPEG-4 Visual otherwise. Settings are fixed and single-threaded, so the same pictures
 /// give the same file.
 class ClipEncoder {
  public:

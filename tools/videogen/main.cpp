@@ -11,6 +11,27 @@ extern "C" {
 #include "tools/videogen/promo_painter.h"
 #include "tools/videogen/promo_writer.h"
 
+namespace {
+
+int MakeAll(const std::filesystem::path& art, const std::filesystem::path& out) {
+  videogen::SpriteSheet sheet;
+  std::string error;
+  if (!sheet.Load(art, {"dogs", "actors", "ui"}, error)) {
+    std::cerr << "dg_videogen: " << error << '\n';
+    return 1;
+  }
+  for (const videogen::PromoGame& game : videogen::PromoGames()) {
+    if (!videogen::WriteClip(sheet, game, out, error) ||
+        !videogen::WriteIcon(sheet, game, out, error)) {
+      std::cerr << "dg_videogen: " << error << '\n';
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::cerr << "usage: dg_videogen ART_DIR OUTPUT_DIR\n";
@@ -24,18 +45,7 @@ int main(int argc, char** argv) {
     std::cerr << "dg_videogen: cannot create " << out << ": " << ec.message() << '\n';
     return 1;
   }
-  videogen::SpriteSheet sheet;
-  std::string error;
-  if (!sheet.Load(argv[1], {"dogs", "actors", "ui"}, error)) {
-    std::cerr << "dg_videogen: " << error << '\n';
-    return 1;
-  }
-  for (const videogen::PromoGame& game : videogen::PromoGames()) {
-    if (!videogen::WriteClip(sheet, game, out, error) ||
-        !videogen::WriteIcon(sheet, game, out, error)) {
-      std::cerr << "dg_videogen: " << error << '\n';
-      return 1;
-    }
-  }
-  return 0;
+  const int code = MakeAll(argv[1], out);
+  videogen::ReleaseFontCaches();  // every cairo object is gone with MakeAll
+  return code;
 }

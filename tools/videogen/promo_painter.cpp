@@ -1,5 +1,6 @@
 #include "tools/videogen/promo_painter.h"
 
+#include <fontconfig/fontconfig.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -42,7 +43,8 @@ void FillGradient(cairo_t* cr, double width, double height, std::uint32_t top,
 
 // A fixed sequence in 0..1 for scenery that must look scattered but never change.
 double Scatter(int i, int salt) {
-  std::uint32_t x = static_cast<std::uint32_t>(i * 747796405 + salt * 2891336453u + 12345);
+  std::uint32_t x = static_cast<std::uint32_t>(i) * 747796405u +
+                    static_cast<std::uint32_t>(salt) * 2891336453u + 12345u;
   x ^= x >> 16;
   x *= 0x7feb352du;
   x ^= x >> 15;
@@ -348,6 +350,11 @@ void PaintIcon(cairo_t* cr, const SpriteSheet& sheet, const PromoGame& game) {
       sheet.Draw(cr, "balloon/blue", side / 2.0 + 30.0, side / 2.0 - 4.0, 120.0, 0.15);
       break;
   }
+}
+
+void ReleaseFontCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 }  // namespace videogen

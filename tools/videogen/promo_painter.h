@@ -46,5 +46,8 @@ bool CheckSprites(const SpriteSheet& sheet, const PromoGame& game, std::string& 
 void PaintClipPicture(cairo_t* cr, const SpriteSheet& sheet, const PromoGame& game, double seconds);
 /// Paints the game's kIconSide square icon.
 void PaintIcon(cairo_t* cr, const SpriteSheet& sheet, const PromoGame& game);
+/// Frees the caches behind the title font (cairo's and the font matcher's), so a leak
+/// checker finds nothing left behind. Only once no cairo object lives any more.
+void ReleaseFontCaches();
 
 }  // namespace videogen

@@ -15,6 +15,7 @@ extern "C" {
 #include <thread>
 
 #include "engine/testing/loopback_server.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/video/video_fixture.h"
 #include "engine/video/video_player.h"
 
@@ -33,25 +34,15 @@ std::string ReadAll(const std::string& path) {
 // A folder of broken files for one test, removed after it.
 class BrokenFiles {
  public:
-  BrokenFiles() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dg_video_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  ~BrokenFiles() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path path = dir_ / name;
+    const std::filesystem::path path = folder_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
  private:
-  std::filesystem::path dir_;
+  testing::TempDataFolder folder_{"video"};
 };
 
 struct Served {
@@ -122,6 +113,12 @@ const BadVideo kBadVideos[] = {
        s.server.ServeStatus("/promo/gone.mp4", 404, "not here");
        return s.server.Url("/promo/gone.mp4");
      }},
+    {"HttpDroppedHalfWay",
+     [](Served& s) {
+       s.server.ServeHalfThenClose("/promo/dropped.mp4", Clip());
+       return s.server.Url("/promo/dropped.mp4");
+     },
+     true},
     {"HttpRefused", [](Served&) { return std::string("http://127.0.0.1:1/promo/clip.mp4"); }},
     {"UnknownScheme", [](Served&) { return std::string("nosuchscheme://promo/clip.mp4"); }},
 };

@@ -171,6 +171,8 @@ TEST_F(VideoPlayerTest, StopClosesTheVideoAndPlayPreparesItAgain) {
   EXPECT_FALSE(player.isPrepared());
   EXPECT_FALSE(player.isPlaying());
   EXPECT_EQ(player.frame(), -1);
+  EXPECT_EQ(player.length(), 0.0);
+  EXPECT_EQ(player.frameCount(), 0u);
   const std::size_t framesBefore = seen.frames.size();
   host.RunFrames(20);
   EXPECT_EQ(seen.frames.size(), framesBefore);
@@ -200,6 +202,23 @@ TEST_F(VideoPlayerTest, WithoutLoopingTheEndStopsAndPlayStartsOver) {
   EXPECT_EQ(seen.prepared, 1);
   EXPECT_EQ(Round(seen, 0), EveryFrame(last + 1));
   EXPECT_EQ(Round(seen, 1), EveryFrame(last + 1));
+}
+
+TEST_F(VideoPlayerTest, SwitchingItsObjectOffStopsItAndPlayOnAwakeStartsAgain) {
+  StartPlaying();
+  host.RunFrames(10);
+  object.SetActive(false);
+  EXPECT_FALSE(player.isPrepared());
+  EXPECT_FALSE(player.isPlaying());
+  const std::size_t frames = seen.frames.size();
+  host.RunFrames(10);
+  EXPECT_EQ(seen.frames.size(), frames);
+
+  player.playOnAwake = true;
+  object.SetActive(true);
+  ASSERT_TRUE(host.RunUntil([&] { return seen.frames.size() > frames; }, 600));
+  EXPECT_EQ(seen.frames[frames], 0);
+  EXPECT_EQ(seen.started, 2);
 }
 
 TEST_F(VideoPlayerTest, GameTimeDrivesTheVideo) {
@@ -343,6 +362,20 @@ TEST_F(VideoPlayerTest, StreamsFromAnHttpAddress) {
   EXPECT_NEAR(player.length(), game.seconds, kClipFrame);
   EXPECT_EQ(Round(seen, 0), EveryFrame(game.frameCount()));
   EXPECT_NEAR(seen.loopTimes[0] - seen.startTime, game.seconds, 1.0 / 60 + 1e-6);
+}
+
+TEST_F(VideoPlayerTest, LoopsAStreamFromAServerThatCannotSeek) {
+  const videogen::PromoGame game = Game("puddle_jumper");
+  testing::LoopbackServer server;
+  server.Serve("/promo/puddle_jumper.mp4", ReadAll(ClipPath(game)),
+               testing::LoopbackServer::Ranges::Ignore);
+  player.url = server.Url("/promo/puddle_jumper.mp4");
+  player.sendFrameReadyEvents = true;
+  player.Play();
+  ASSERT_TRUE(RunToLoop(2));
+  ASSERT_TRUE(seen.errors.empty()) << seen.errors.front();
+  EXPECT_EQ(Round(seen, 1), EveryFrame(game.frameCount()));
+  EXPECT_NEAR(seen.loopTimes[1] - seen.loopTimes[0], game.seconds, 1.0 / 60 + 1e-6);
 }
 
 TEST(VideoPlayerSceneFile, ReadsItsFieldsAndPlaysOnAwake) {

@@ -1,6 +1,5 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/testing/temp_data_folder.h"
 #include "tools/videogen/promo_games.h"
 #include "tools/videogen/promo_painter.h"
 #include "tools/videogen/promo_writer.h"
@@ -53,36 +53,38 @@ INSTANTIATE_TEST_SUITE_P(Games, PromoClip, ::testing::ValuesIn(PromoGames()),
                            return info.param.stem;
                          });
 
-TEST(PromoClips, AreMadeTheSameEveryTime) {
-  const PromoGame game = PromoGames().front();
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg-videogen-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+// Writes a game's clip and icon into dir with the build's art.
+void MakeAgain(const PromoGame& game, const std::filesystem::path& dir) {
   SpriteSheet sheet;
   std::string error;
   ASSERT_TRUE(sheet.Load(kArtDir, {"dogs", "actors", "ui"}, error)) << error;
   ASSERT_TRUE(WriteClip(sheet, game, dir, error)) << error;
   ASSERT_TRUE(WriteIcon(sheet, game, dir, error)) << error;
+}
+
+TEST(PromoClips, AreMadeTheSameEveryTime) {
+  const PromoGame game = PromoGames().front();
+  const engine::testing::TempDataFolder folder("videogen");
+  const std::filesystem::path& dir = folder.path();
+  MakeAgain(game, dir);
+  ReleaseFontCaches();  // the sheet and surfaces are gone; the titles were the only text
   EXPECT_TRUE(ReadAll(dir / game.clipFile()) == ReadAll(kPromoDir / game.clipFile()));
   EXPECT_TRUE(ReadAll(dir / game.iconFile()) == ReadAll(kPromoDir / game.iconFile()));
   EXPECT_FALSE(std::filesystem::exists(dir / (game.stem + ".part.mp4")));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PromoClips, ArtWithoutTheirSpritesIsRefused) {
   SpriteSheet sheet;
   std::string error;
   ASSERT_TRUE(sheet.Load(kArtDir, {"ui"}, error)) << error;  // no dogs, bees or balloons
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg-videogen-no-art-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const engine::testing::TempDataFolder folder("videogen-no-art");
+  const std::filesystem::path& dir = folder.path();
   for (const PromoGame& game : PromoGames()) {
     error.clear();
     EXPECT_FALSE(WriteClip(sheet, game, dir, error)) << game.title;
     EXPECT_NE(error.find(game.title), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(dir / game.clipFile()));
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -256,11 +257,22 @@ engine::Routine CrossPromo::DownloadVideo(std::string video_url, std::string fil
     if (co_await CheckLoaclFileState(path, url)) {
       co_return false;
     }
-    const std::string part = path + kPartSuffix;
-    co_await RirozoveSDK::HttpHelper::Instance().ResumeDownload(url, part, true, {});
+    // A name of its own: a panel of the next scene may fetch the same video meanwhile.
+    const std::string part = fmt::format("{}{}-{:08x}", path, kPartSuffix, std::random_device{}());
+    std::exception_ptr failure;
+    try {
+      co_await RirozoveSDK::HttpHelper::Instance().ResumeDownload(url, part, true, {});
+    } catch (...) {
+      failure = std::current_exception();
+    }
     std::error_code ec;
+    if (failure) {
+      std::filesystem::remove(part, ec);
+      std::rethrow_exception(failure);
+    }
     std::filesystem::rename(part, path, ec);
     if (ec) {
+      std::filesystem::remove(part, ec);
       throw std::runtime_error("the video cannot be moved into place: " + ec.message());
     }
     co_return true;

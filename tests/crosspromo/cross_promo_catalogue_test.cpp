@@ -219,6 +219,9 @@ TEST_F(CrossPromoCatalogue, ADownloadCutShortLeavesNoCacheFileAndNoStoredHash) {
   ASSERT_TRUE(Settle(panel));
 
   EXPECT_FALSE(fs::exists(dataDir / "Betahb.mp4"));
+  for (const auto& entry : fs::directory_iterator(dataDir)) {
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+  }
   EXPECT_EQ(engine::Prefs::GetString("com.test.b"), "");
   EXPECT_TRUE(panel.once);
 }

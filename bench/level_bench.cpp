@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_system.h"
 #include "engine/render/render_system.h"
@@ -19,9 +20,13 @@ namespace {
 // The busiest level: two hives, two dogs' worth of bees on one pen, and a target band.
 constexpr int kBusiestLevel = 11;
 
+// Attempts whose frames are compared: a frame's time is the least of them, so a frame that
+// another process on the machine interrupted does not count as slow.
+constexpr int kSlowestFrameAttempts = 3;
+
 struct AttemptTimes {
   double total = 0.0;
-  double slowestFrame = 0.0;
+  std::vector<double> frameTimes;  // in order, from entering the game scene
   int frames = 0;
 };
 
@@ -50,7 +55,7 @@ AttemptTimes TimeAttempt(std::string& error) {
     h.RunFrames(1);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (timing) {
-      times.slowestFrame = std::max(times.slowestFrame, took.count());
+      times.frameTimes.push_back(took.count());
     }
   });
   if (autoplay.LevelCount(&error) <= kBusiestLevel) {
@@ -108,22 +113,33 @@ void BM_BusiestLevelAttempt(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLevelAttempt)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The slowest frame of an attempt, each frame timed as the least of a few attempts (every
+// attempt repeats exactly).
 void BM_BusiestLevelSlowestFrame(benchmark::State& state) {
   ScratchData data;
   for (auto _ : state) {
+    std::vector<double> least;
     std::string error;
-    const AttemptTimes times = TimeAttempt(error);
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
+    for (int a = 0; a < kSlowestFrameAttempts && error.empty(); ++a) {
+      const AttemptTimes times = TimeAttempt(error);
+      if (least.empty()) {
+        least = times.frameTimes;
+      }
+      for (std::size_t i = 0; i < least.size() && i < times.frameTimes.size(); ++i) {
+        least[i] = std::min(least[i], times.frameTimes[i]);
+      }
+    }
+    if (!error.empty() || least.empty()) {
+      state.SkipWithError(error.empty() ? "no frames" : error.c_str());
       break;
     }
-    state.SetIterationTime(times.slowestFrame);
+    state.SetIterationTime(*std::max_element(least.begin(), least.end()));
   }
   state.SetLabel("figure:busiest level slowest frame:ms");
 }
 BENCHMARK(BM_BusiestLevelSlowestFrame)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -269,6 +269,7 @@ void Engine::DestroyObjectImmediate(GameObject& object) {
     for (auto& c : o->components_) {
       c->MarkDestroyed();
     }
+    o->ComponentsChanged();
     o->MarkDestroyed();
   }
   sweepNeeded_ = true;
@@ -286,6 +287,7 @@ void Engine::DestroyComponentImmediate(Component& component) {
   }
   component.MarkDestroyed();
   component.gameObject().componentsDirty_ = true;
+  component.gameObject().ComponentsChanged();
   sweepNeeded_ = true;
 }
 

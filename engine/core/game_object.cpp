@@ -61,10 +61,16 @@ std::vector<Component*> GameObject::GetAllComponents() const {
   return out;
 }
 
+void GameObject::ComponentsChanged() {
+  ++componentsVersion_;
+  lookups_.clear();
+}
+
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& ref = *component;
   ref.gameObject_ = this;
   components_.push_back(std::move(component));
+  ComponentsChanged();
   engine_->RegisterComponent(ref);
   return ref;
 }

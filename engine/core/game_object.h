@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -42,7 +44,8 @@ class GameObject final : public Object {
 
   template <typename T, typename... Args>
   T& AddComponent(Args&&... args);
-  /// The first live component of type T (or derived from it), or nullptr.
+  /// The first live component of type T (or derived from it), or nullptr. Answers are kept
+  /// per type until a component is added, so repeated lookups cost no casts.
   template <typename T>
   T* GetComponent() const;
   template <typename T>
@@ -54,6 +57,9 @@ class GameObject final : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   /// Every live component, in the order they were added (the Transform first).
   std::vector<Component*> GetAllComponents() const;
+  /// Changes whenever a component is added or destroyed: what was found among the
+  /// components under an older value may be stale.
+  std::uint32_t componentsVersion() const { return componentsVersion_; }
 
   Engine& engine() const { return *engine_; }
 
@@ -65,6 +71,19 @@ class GameObject final : public Object {
   friend class Transform;
 
   Component& Attach(std::unique_ptr<Component> component);
+  /// A component was added or destroyed.
+  void ComponentsChanged();
+  template <typename T>
+  T* FindComponent() const;
+  template <typename T>
+  static Component* AsComponent(T* found);
+
+  /// A GetComponent answer: the component found (or none) and it as the type asked for.
+  struct Lookup {
+    const std::type_info* type;
+    Component* component;
+    void* typed;
+  };
 
   Engine* engine_;
   std::string name_;
@@ -77,6 +96,8 @@ class GameObject final : public Object {
   bool componentsDirty_ = false;  // a component was destroyed; compact at end of frame
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t componentsVersion_ = 0;
+  mutable std::vector<Lookup> lookups_;
 };
 
 // ---- templates ----
@@ -90,7 +111,16 @@ T& GameObject::AddComponent(Args&&... args) {
 }
 
 template <typename T>
-T* GameObject::GetComponent() const {
+Component* GameObject::AsComponent(T* found) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    return found;
+  } else {
+    return dynamic_cast<Component*>(found);
+  }
+}
+
+template <typename T>
+T* GameObject::FindComponent() const {
   for (const auto& c : components_) {
     if (c->IsDestroyed()) {
       continue;
@@ -100,6 +130,26 @@ T* GameObject::GetComponent() const {
     }
   }
   return nullptr;
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  const std::type_info* type = &typeid(T);
+  for (Lookup& l : lookups_) {
+    if (l.type != type) {
+      continue;
+    }
+    // A none stays none until a component is added; a find holds while it lives.
+    if (l.component == nullptr || !l.component->IsDestroyed()) {
+      return static_cast<T*>(l.typed);
+    }
+    T* found = FindComponent<T>();
+    l = {type, AsComponent(found), found};
+    return found;
+  }
+  T* found = FindComponent<T>();
+  lookups_.push_back({type, AsComponent(found), found});
+  return found;
 }
 
 template <typename T>

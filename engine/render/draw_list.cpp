@@ -36,17 +36,41 @@ void DrawList::Clear() {
 }
 
 void DrawList::AppendMesh(const DrawList& mesh) {
+  AppendMesh(mesh, nullptr);
+}
+
+void DrawList::AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset) {
+  const Placement placement{axisX, axisY, offset};
+  AppendMesh(mesh, &placement);
+}
+
+void DrawList::AppendMesh(const DrawList& mesh, const Placement* placement) {
   for (const Command& c : mesh.commands_) {
     if (c.kind != Command::Kind::Triangles) {
       continue;  // meshes hold triangles only
     }
     const int base = BeginMesh(c.texture);
     const auto firstVertex = mesh.vertices_.begin() + c.firstVertex;
+    const std::size_t at = vertices_.size();
     vertices_.insert(vertices_.end(), firstVertex, firstVertex + c.vertexCount);
+    if (placement != nullptr) {
+      const Placement p = *placement;
+      for (std::size_t i = at; i < vertices_.size(); ++i) {
+        DrawVertex& v = vertices_[i];
+        const float x = v.x;
+        const float y = v.y;
+        v.x = p.offset.x + p.axisX.x * x + p.axisY.x * y;
+        v.y = p.offset.y + p.axisX.y * x + p.axisY.y * y;
+      }
+    }
     commands_.back().vertexCount += c.vertexCount;
-    const auto firstIndex = mesh.indices_.begin() + c.firstIndex;
-    for (auto it = firstIndex; it != firstIndex + c.indexCount; ++it) {
-      indices_.push_back(base + *it);
+    // Sized once and filled in a plain loop: kept meshes are copied every frame.
+    const std::size_t first = indices_.size();
+    indices_.resize(first + static_cast<std::size_t>(c.indexCount));
+    const int* from = mesh.indices_.data() + c.firstIndex;
+    int* to = indices_.data() + first;
+    for (int i = 0; i < c.indexCount; ++i) {
+      to[i] = base + from[i];
     }
     commands_.back().indexCount += c.indexCount;
   }

@@ -92,6 +92,9 @@ class DrawList {
   /// Appends the triangle batches of another list (a mesh kept between frames), as if they
   /// had been built here: they merge with the current batch like freshly pushed ones.
   void AppendMesh(const DrawList& mesh);
+  /// The same with every vertex position p moved to offset + axisX * p.x + axisY * p.y (a
+  /// kept mesh turned and moved with its object).
+  void AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset);
 
   /// Copies a texel rectangle of a texture to an output rectangle, rotated by angle
   /// (clockwise degrees) around center (relative to dest), modulated by color.
@@ -112,6 +115,13 @@ class DrawList {
   int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
 
  private:
+  /// Where a kept mesh's vertices go: offset + axisX * x + axisY * y.
+  struct Placement {
+    Vector2 axisX;
+    Vector2 axisY;
+    Vector2 offset;
+  };
+  void AppendMesh(const DrawList& mesh, const Placement* placement);
   void EmitClip();
 
   std::vector<Command> commands_;

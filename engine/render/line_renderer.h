@@ -38,10 +38,34 @@ class LineRenderer final : public Renderer {
 
   void Draw(const RenderView& view, DrawList& list) override;
   /// How many times the line's triangles were built; they are kept while its points,
-  /// widths, colours and place on the output stay the same. A profiling aid.
+  /// widths and colours stay the same, and turned and moved with a line that moves with
+  /// its object (a drawn stroke falling). A profiling aid.
   int meshBuilds() const { return mesh_.builds(); }
 
  private:
+  /// What the kept triangles were made from: when all of it is the same, the points are
+  /// not even mapped to the output again.
+  struct Inputs {
+    bool useWorldSpace = true;
+    bool loop = false;
+    float startWidth = 0.0f;
+    float endWidth = 0.0f;
+    Color startColor;
+    Color endColor;
+    Vector2 origin;  // the object's local axes on the output (local lines only)
+    Vector2 axisX;
+    Vector2 axisY;
+    float pixelsPerUnit = 0.0f;
+    float feather = 0.0f;
+    bool operator==(const Inputs&) const = default;
+  };
+  Inputs Current(const RenderView& view) const;
+  /// Appends the kept triangles turned and moved when the line only turned and moved with
+  /// its object since they were built; false when they no longer fit.
+  bool AppendMoved(const Inputs& in, DrawList& list) const;
+
+  Inputs drawn_;
+  std::vector<Vector3> drawnPositions_;
   std::vector<StrokePoint> scratch_;
   std::vector<float> lengths_;
   StrokeMesh mesh_;

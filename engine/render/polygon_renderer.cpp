@@ -14,6 +14,20 @@ DG_REGISTER_COMPONENT(PolygonRenderer, "PolygonRenderer") {
       .Field("outlineWidth", &PolygonRenderer::outlineWidth);
 }
 
+PolygonRenderer::Inputs PolygonRenderer::Current(const RenderView& view) const {
+  const Transform& t = transform();
+  const Vector2 o = view.WorldToOutput(t.TransformPoint({}));
+  return {color,
+          outline,
+          outlineColor,
+          outlineWidth,
+          o,
+          view.WorldToOutput(t.TransformPoint({1.0f, 0.0f, 0.0f})) - o,
+          view.WorldToOutput(t.TransformPoint({0.0f, 1.0f, 0.0f})) - o,
+          view.pixelsPerUnit,
+          view.feather};
+}
+
 void PolygonRenderer::Draw(const RenderView& view, DrawList& list) {
   if (points.size() < 3) {
     return;
@@ -22,14 +36,26 @@ void PolygonRenderer::Draw(const RenderView& view, DrawList& list) {
     triangulated_ = points;
     triangles_ = Triangulate(points);
     ++triangulations_;
+    built_ = false;
   }
+  const Inputs in = Current(view);
+  if (!built_ || !(in == drawn_)) {
+    drawn_ = in;
+    Build(view);
+  }
+  list.AppendMesh(kept_);
+}
+
+void PolygonRenderer::Build(const RenderView& view) {
+  built_ = true;
+  kept_.Clear();
   const Transform& t = transform();
   output_.resize(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     output_[i] = view.WorldToOutput(t.TransformPoint(points[i]));
   }
   if (color.a > 0.0f) {
-    AppendPolygon(list, output_, triangles_, Color32::From(color), view.feather);
+    AppendPolygon(kept_, output_, triangles_, Color32::From(color), view.feather);
   }
   if (!outline || outlineWidth <= 0.0f || outlineColor.a <= 0.0f) {
     return;
@@ -40,7 +66,7 @@ void PolygonRenderer::Draw(const RenderView& view, DrawList& list) {
   for (std::size_t i = 0; i < output_.size(); ++i) {
     rim_[i] = {output_[i], half, c};
   }
-  rimMesh_.Append(list, rim_, true, view.feather);
+  AppendStroke(kept_, rim_, true, view.feather);
 }
 
 }  // namespace engine

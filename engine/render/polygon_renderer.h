@@ -10,7 +10,8 @@ namespace engine {
 
 /// A filled polygon in the object's local space (level geometry: platforms, obstacles,
 /// hazard surfaces), with anti-aliased edges and an optional outline. Any simple outline
-/// of either winding; it is triangulated again only when its points change.
+/// of either winding; it is triangulated again only when its points change, and its
+/// triangles are built again only when the points, colours, outline or place change.
 class PolygonRenderer final : public Renderer {
  public:
   /// Outline points, local to the object.
@@ -28,11 +29,29 @@ class PolygonRenderer final : public Renderer {
   int triangulations() const { return triangulations_; }
 
  private:
+  /// What the kept triangles were made from besides the points.
+  struct Inputs {
+    Color color;
+    bool outline = false;
+    Color outlineColor;
+    float outlineWidth = 0.0f;
+    Vector2 origin;  // the object's local axes on the output
+    Vector2 axisX;
+    Vector2 axisY;
+    float pixelsPerUnit = 0.0f;
+    float feather = 0.0f;
+    bool operator==(const Inputs&) const = default;
+  };
+  Inputs Current(const RenderView& view) const;
+  void Build(const RenderView& view);
+
   std::vector<Vector2> triangulated_;
   std::vector<int> triangles_;
   std::vector<Vector2> output_;
   std::vector<StrokePoint> rim_;
-  StrokeMesh rimMesh_;
+  Inputs drawn_;
+  bool built_ = false;
+  DrawList kept_;  // the fill and the outline, as last built
   int triangulations_ = 0;
 };
 

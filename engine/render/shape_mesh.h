@@ -29,6 +29,14 @@ void AppendStroke(DrawList& list, std::span<const StrokePoint> points, bool clos
 class StrokeMesh {
  public:
   void Append(DrawList& list, std::span<const StrokePoint> points, bool closed, float feather);
+  /// Appends the kept triangles as they are, for an owner that knows its input is the same.
+  void AppendKept(DrawList& list) const { list.AppendMesh(mesh_); }
+  /// The same turned and moved (see DrawList::AppendMesh).
+  void AppendKept(DrawList& list, Vector2 axisX, Vector2 axisY, Vector2 offset) const {
+    list.AppendMesh(mesh_, axisX, axisY, offset);
+  }
+  /// Whether triangles were built at all.
+  bool built() const { return builds_ > 0; }
   /// How many times the triangles were built; a profiling aid.
   int builds() const { return builds_; }
 

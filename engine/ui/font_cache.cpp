@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -118,6 +119,48 @@ TTF_Font* FontCache::Get(bool bold, int pixelSize, int outline) {
   }
   fonts_.emplace(key, font);
   return font;
+}
+
+const FontCache::Run* FontCache::FindRun(const std::string& key) {
+  const auto it = runs_.find(key);
+  if (it == runs_.end()) {
+    return nullptr;
+  }
+  it->second.lastUse = ++runUses_;
+  return &it->second.run;
+}
+
+void FontCache::KeepRun(const std::string& key, Run run) {
+  runs_[key] = {std::move(run), ++runUses_};
+  // Idle: only this cache holds the pixels.
+  const auto idleBytes = [](const KeptRun& kept) -> std::size_t {
+    const auto& texture = kept.run.texture;
+    if (!texture) {
+      return 1;  // an empty run still takes an entry
+    }
+    if (texture.use_count() > 1) {
+      return 0;
+    }
+    return static_cast<std::size_t>(texture->width()) * texture->height() * 4;
+  };
+  std::size_t idle = 0;
+  for (const auto& [k, kept] : runs_) {
+    idle += idleBytes(kept);
+  }
+  while (idle > kIdleRunBytes) {
+    auto oldest = runs_.end();
+    for (auto it = runs_.begin(); it != runs_.end(); ++it) {
+      if (idleBytes(it->second) > 0 &&
+          (oldest == runs_.end() || it->second.lastUse < oldest->second.lastUse)) {
+        oldest = it;
+      }
+    }
+    if (oldest == runs_.end()) {
+      return;
+    }
+    idle -= idleBytes(oldest->second);
+    runs_.erase(oldest);
+  }
 }
 
 }  // namespace engine

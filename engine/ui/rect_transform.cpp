@@ -6,7 +6,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/scene/serialization.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace engine {
 
@@ -91,7 +95,34 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
   Place(ReferencePoint(parent != nullptr ? parent->rect() : Rect{}));
 }
 
+const RectTransform::Widgets& RectTransform::widgets() const {
+  const GameObject& object = gameObject();
+  if (widgetsFound_ && widgetsVersion_ == object.componentsVersion()) {
+    return widgets_;
+  }
+  widgets_.layoutGroup = object.GetComponent<LayoutGroup>();
+  widgets_.button = object.GetComponent<Button>();
+  widgets_.scrollRect = object.GetComponent<ScrollRect>();
+  widgets_.graphics = object.GetComponents<Graphic>();
+  widgetsVersion_ = object.componentsVersion();
+  widgetsFound_ = true;
+  return widgets_;
+}
+
+RectTransform::LayoutInputs RectTransform::Inputs(Rect parent) const {
+  return {parent,
+          anchorMin,
+          anchorMax,
+          pivot,
+          sizeDelta,
+          anchoredPosition_,
+          transform().localPosition()};
+}
+
 void RectTransform::LayoutIn(Rect parent) {
+  if (hasLayout_ && Inputs(parent) == laidOut_) {
+    return;
+  }
   const Vector2 reference = ReferencePoint(parent);
   const Vector3 local = transform().localPosition();
   if (tracking_ && Vector2{local.x, local.y} != lastLocal_) {
@@ -101,6 +132,9 @@ void RectTransform::LayoutIn(Rect parent) {
   const Vector2 size{parent.width * (anchorMax.x - anchorMin.x) + sizeDelta.x,
                      parent.height * (anchorMax.y - anchorMin.y) + sizeDelta.y};
   rect_ = {-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
+  laidOut_ = Inputs(parent);
+  hasLayout_ = true;
+  ++layouts_;
 }
 
 void RectTransform::LayoutAsCanvas(Vector2 size, Vector2 screenCentre, float scale) {
@@ -113,6 +147,7 @@ void RectTransform::LayoutAsCanvas(Vector2 size, Vector2 screenCentre, float sca
   rect_ = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
   lastLocal_ = {t.localPosition().x, t.localPosition().y};
   tracking_ = true;
+  hasLayout_ = false;
 }
 
 }  // namespace engine

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
 namespace engine {
 
+class Button;
 class Canvas;
+class Graphic;
+class LayoutGroup;
+class ScrollRect;
 
 /// The layout of a UI object inside its parent's rectangle, beside the object's Transform.
 /// Units are canvas units (the canvas reference resolution). The anchors are fractions of
@@ -46,8 +53,21 @@ class RectTransform final : public Component {
   void ForceLayout();
 
   /// Places this rectangle in the parent's rectangle (own units of the parent, pivot at the
-  /// origin). Called by the UI system, parents first.
+  /// origin). Called by the UI system, parents first; nothing is redone while the parent's
+  /// rectangle, the own fields and the Transform's position are what they were last time.
   void LayoutIn(Rect parentRect);
+  /// Times LayoutIn placed the rectangle anew (a profiling aid).
+  int layoutCount() const { return layouts_; }
+
+  /// The widgets on this object the UI system visits each frame, found again only after a
+  /// component was added to or destroyed on the object.
+  struct Widgets {
+    LayoutGroup* layoutGroup = nullptr;
+    Button* button = nullptr;
+    ScrollRect* scrollRect = nullptr;
+    std::vector<Graphic*> graphics;
+  };
+  const Widgets& widgets() const;
   /// Places the canvas's own rectangle: size in canvas units, centred on the screen point.
   void LayoutAsCanvas(Vector2 size, Vector2 screenCentre, float scale);
 
@@ -58,8 +78,27 @@ class RectTransform final : public Component {
   Vector2 ReferencePoint(Rect parentRect) const;
   void Place(Vector2 reference);
 
+  /// What LayoutIn read and left, so a pass over an unchanged rectangle does nothing.
+  struct LayoutInputs {
+    Rect parent;
+    Vector2 anchorMin;
+    Vector2 anchorMax;
+    Vector2 pivot;
+    Vector2 sizeDelta;
+    Vector2 anchoredPosition;
+    Vector3 localPosition;
+    bool operator==(const LayoutInputs&) const = default;
+  };
+  LayoutInputs Inputs(Rect parentRect) const;
+
   Vector2 anchoredPosition_;
   Rect rect_;
+  LayoutInputs laidOut_;
+  bool hasLayout_ = false;
+  int layouts_ = 0;
+  mutable Widgets widgets_;
+  mutable std::uint32_t widgetsVersion_ = 0;
+  mutable bool widgetsFound_ = false;
   Vector2 lastLocal_;      // the Transform position this component wrote last
   bool tracking_ = false;  // lastLocal_ is valid: a different local position is a move
 };

@@ -2,8 +2,11 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "engine/ui/enum_names.h"
@@ -27,18 +30,36 @@ int Row(TextAnchor a) {
   return static_cast<int>(a) / 3;  // 0 upper, 1 middle, 2 lower
 }
 
-int Measure(TTF_Font* font, const std::string& s) {
-  int w = 0;
-  int h = 0;
-  if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) {
-    return 0;
+/// Widths of strings in one font; the last one is kept, as a line is often measured
+/// once to break it and again to align it.
+class Measurer {
+ public:
+  explicit Measurer(TTF_Font* font) : font_(font) {}
+  int operator()(const std::string& s) {
+    if (known_ && s == last_) {
+      return width_;
+    }
+    int w = 0;
+    int h = 0;
+    if (s.empty() || TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0) {
+      w = 0;
+    }
+    last_ = s;
+    width_ = w;
+    known_ = true;
+    return w;
   }
-  return w;
-}
+
+ private:
+  TTF_Font* font_;
+  std::string last_;
+  int width_ = 0;
+  bool known_ = false;
+};
 
 /// Splits at newlines, then between words so that no line is wider than width (a single
 /// word wider than that keeps its own line). Width 0 only splits at newlines.
-std::vector<std::string> BreakLines(TTF_Font* font, const std::string& text, int width) {
+std::vector<std::string> BreakLines(Measurer& measure, const std::string& text, int width) {
   std::vector<std::string> lines;
   std::stringstream paragraphs(text);
   std::string paragraph;
@@ -47,12 +68,22 @@ std::vector<std::string> BreakLines(TTF_Font* font, const std::string& text, int
       lines.push_back(paragraph);
       continue;
     }
-    std::stringstream words(paragraph);
-    std::string word;
+    std::stringstream split(paragraph);
+    std::vector<std::string> words;
+    std::string joined;
+    for (std::string word; split >> word;) {
+      joined += joined.empty() ? word : " " + word;
+      words.push_back(std::move(word));
+    }
+    // Most labels fit on one line: one measure instead of one per word.
+    if (words.size() <= 1 || measure(joined) <= width) {
+      lines.push_back(joined);
+      continue;
+    }
     std::string line;
-    while (words >> word) {
+    for (const std::string& word : words) {
       const std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && Measure(font, candidate) > width) {
+      if (!line.empty() && measure(candidate) > width) {
         lines.push_back(line);
         line = word;
       } else {
@@ -67,41 +98,76 @@ std::vector<std::string> BreakLines(TTF_Font* font, const std::string& text, int
   return lines;
 }
 
-/// Straight-alpha "over" of a rendered glyph surface onto RGBA pixels at (x, y).
+/// One texel of a rendered glyph surface as straight-alpha RGBA.
+struct Texel {
+  std::uint8_t c[4];
+};
+
+/// Straight-alpha "over" of one texel onto an RGBA pixel.
+void Over(std::uint8_t* d, const Texel& s) {
+  if (s.c[3] == 0) {
+    return;
+  }
+  // Over nothing, or opaque: the texel itself (what the blend below gives there).
+  if (d[3] == 0 || s.c[3] == 255) {
+    std::copy(s.c, s.c + 4, d);
+    return;
+  }
+  const float sa = s.c[3] / 255.0f;
+  const float da = d[3] / 255.0f;
+  const float oa = sa + da * (1.0f - sa);
+  for (int c = 0; c < 3; ++c) {
+    const float v = (s.c[c] * sa + d[c] * da * (1.0f - sa)) / oa;
+    d[c] = static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
+  }
+  d[3] = static_cast<std::uint8_t>(oa * 255.0f + 0.5f);
+}
+
+/// Straight-alpha "over" of a rendered glyph surface onto RGBA pixels at (x, y). The
+/// font library's own format is read in place; any other is converted first.
 void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyphs, int x, int y) {
-  SDL_Surface* src = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+  const bool argb = glyphs->format->format == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* src = argb ? glyphs : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
   if (src == nullptr) {
     return;
   }
   SDL_LockSurface(src);
+  // The part of each row that lands inside the destination.
+  const int sx0 = std::max(0, -x);
+  const int sx1 = std::min(src->w, dw - x);
   for (int sy = 0; sy < src->h; ++sy) {
     const int ty = y + sy;
     if (ty < 0 || ty >= dh) {
       continue;
     }
     const auto* row = static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch;
-    for (int sx = 0; sx < src->w; ++sx) {
-      const int tx = x + sx;
-      const std::uint8_t* s = row + sx * 4;
-      if (tx < 0 || tx >= dw || s[3] == 0) {
-        continue;
+    std::uint8_t* out = dst.data() + static_cast<std::size_t>(ty) * dw * 4;
+    for (int sx = sx0; sx < sx1; ++sx) {
+      Texel t;
+      if (argb) {
+        std::uint32_t p;
+        std::memcpy(&p, row + sx * 4, sizeof p);
+        t = {{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+              static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)}};
+      } else {
+        std::memcpy(t.c, row + sx * 4, 4);
       }
-      std::uint8_t* d = &dst[(static_cast<std::size_t>(ty) * dw + tx) * 4];
-      const float sa = s[3] / 255.0f;
-      const float da = d[3] / 255.0f;
-      const float oa = sa + da * (1.0f - sa);
-      for (int c = 0; c < 3; ++c) {
-        const float v = (s[c] * sa + d[c] * da * (1.0f - sa)) / oa;
-        d[c] = static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
-      }
-      d[3] = static_cast<std::uint8_t>(oa * 255.0f + 0.5f);
+      Over(out + static_cast<std::size_t>(x + sx) * 4, t);
     }
   }
   SDL_UnlockSurface(src);
-  SDL_FreeSurface(src);
+  if (!argb) {
+    SDL_FreeSurface(src);
+  }
 }
 
 }  // namespace
+
+std::string Text::RunKey(const Key& k) {
+  return fmt::format("{}/{}/{}/{}/{}/{},{},{}/{},{},{},{}:{}", k.pixelSize, k.outlinePixels,
+                     k.wrapPixels, k.bold, k.align, k.rgb.r, k.rgb.g, k.rgb.b, k.outline.r,
+                     k.outline.g, k.outline.b, k.outline.a, k.text);
+}
 
 DG_REGISTER_COMPONENT(Text, "Text") {
   type.Base<Graphic>()
@@ -134,7 +200,6 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   // Texels per canvas unit follow the output, so the label stays sharp at any window size.
   const float texelsPerUnit = context.canvasScale * context.letterbox->scale;
   Key key;
-  key.text = text;
   key.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * texelsPerUnit)));
   key.outlinePixels =
       outline ? std::max(1, static_cast<int>(std::lround(outlineWidth * texelsPerUnit))) : 0;
@@ -143,7 +208,9 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   key.align = Column(alignment);
   key.rgb = Color32::From({color.r, color.g, color.b, 1.0f});
   key.outline = outline ? Color32::From(outlineColor) : Color32{0, 0, 0, 0};
-  if (!rendered_ || !(key == key_)) {
+  // The string is compared in place and copied only when the label is drawn again.
+  if (!rendered_ || !key.SameLook(key_) || text != key_.text) {
+    key.text = text;
     Render(
         *context.ui, key,
         static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
@@ -174,31 +241,49 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   context.list->AddCopy(*texture_, source, dest, modulation);
 }
 
+void Text::Show(const FontCache::Run& run, float texelsPerDesignPixel) {
+  ++renders_;
+  texture_ = run.texture;
+  if (!texture_) {
+    return;
+  }
+  renderedSize_ = {static_cast<float>(texture_->width()) / texelsPerDesignPixel,
+                   static_cast<float>(texture_->height()) / texelsPerDesignPixel};
+  outlinePadding_ = static_cast<float>(run.outlinePixels) / texelsPerDesignPixel;
+}
+
 void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   key_ = key;
   rendered_ = true;
   texture_.reset();
   renderedSize_ = {};
   FontCache& fonts = ui.fonts();
+  const std::string runKey = RunKey(key);
+  if (const FontCache::Run* kept = fonts.FindRun(runKey)) {
+    Show(*kept, texelsPerDesignPixel);
+    return;
+  }
   TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
   TTF_Font* stroke =
       key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;
   if (fill == nullptr) {
     return;
   }
-  ++renders_;
   const int o = stroke != nullptr ? key.outlinePixels : 0;
-  const std::vector<std::string> lines = BreakLines(fill, key.text, key.wrapPixels);
+  Measurer measure(fill);
+  const std::vector<std::string> lines = BreakLines(measure, key.text, key.wrapPixels);
   std::vector<int> widths;
   int widest = 0;
   for (const std::string& line : lines) {
-    widths.push_back(Measure(fill, line));
+    widths.push_back(measure(line));
     widest = std::max(widest, widths.back());
   }
   const int skip = TTF_FontLineSkip(fill);
   const int w = widest + 2 * o;
   const int h = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(fill) + 2 * o;
   if (widest <= 0 || h <= 0) {
+    fonts.KeepRun(runKey, {});
+    Show({}, texelsPerDesignPixel);
     return;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
@@ -222,10 +307,9 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
       SDL_FreeSurface(s);
     }
   }
-  texture_ = std::make_shared<Texture>(w, h, std::move(pixels));
-  renderedSize_ = {static_cast<float>(w) / texelsPerDesignPixel,
-                   static_cast<float>(h) / texelsPerDesignPixel};
-  outlinePadding_ = static_cast<float>(o) / texelsPerDesignPixel;
+  FontCache::Run run{std::make_shared<Texture>(w, h, std::move(pixels)), o};
+  fonts.KeepRun(runKey, run);
+  Show(run, texelsPerDesignPixel);
 }
 
 }  // namespace engine

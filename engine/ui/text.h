@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "engine/ui/font_cache.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -46,7 +47,8 @@ class Text final : public Graphic {
   Color outlineColor{0.0f, 0.0f, 0.0f, 0.6f};
   float outlineWidth = 3.0f;
 
-  /// Times the string was drawn into a texture.
+  /// Times the label took new pixels: its string drawn into a texture, or the texture of
+  /// the same string drawn the same way before (the UI keeps recent ones).
   int renderCount() const { return renders_; }
   /// Size of the last drawn block in design pixels (zero before the first draw).
   Vector2 renderedSize() const { return renderedSize_; }
@@ -63,9 +65,16 @@ class Text final : public Graphic {
     int align = 0;
     Color32 rgb;
     Color32 outline;
-    bool operator==(const Key&) const = default;
+    /// Everything but the string is the same.
+    bool SameLook(const Key& o) const {
+      return pixelSize == o.pixelSize && outlinePixels == o.outlinePixels &&
+             wrapPixels == o.wrapPixels && bold == o.bold && align == o.align && rgb == o.rgb &&
+             outline == o.outline;
+    }
   };
   void Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
+  void Show(const FontCache::Run& run, float texelsPerDesignPixel);
+  static std::string RunKey(const Key& key);
 
   Key key_;
   bool rendered_ = false;

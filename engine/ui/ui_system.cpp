@@ -21,13 +21,13 @@ Vector2 Centre(Rect r) {
   return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
 
-bool Clips(const GameObject& node) {
-  const ScrollRect* s = node.GetComponent<ScrollRect>();
+bool Clips(const RectTransform::Widgets& widgets) {
+  const ScrollRect* s = widgets.scrollRect;
   return s != nullptr && s->clipContent && s->isActiveAndEnabled();
 }
 
 void LayoutBelow(RectTransform& node, Rect parentRect) {
-  if (auto* group = node.GetComponent<LayoutGroup>(); group != nullptr && group->enabled()) {
+  if (LayoutGroup* group = node.widgets().layoutGroup; group != nullptr && group->enabled()) {
     if (group->Arrange(node)) {
       node.LayoutIn(parentRect);  // the group changed its own size
     }
@@ -52,20 +52,20 @@ void DrawNode(GameObject& node, const UiDrawContext& parent) {
     return;
   }
   const Rect screen = rt->screenRect();
+  const RectTransform::Widgets& widgets = rt->widgets();
   UiDrawContext context = parent;
-  if (auto* button = node.GetComponent<Button>();
-      button != nullptr && button->isActiveAndEnabled()) {
+  if (Button* button = widgets.button; button != nullptr && button->isActiveAndEnabled()) {
     const float scale = button->ApplyVisualState();
     if (scale != 1.0f) {
       context = parent.ScaledAround(Centre(screen), scale);
     }
   }
-  for (Graphic* g : node.GetComponents<Graphic>()) {
+  for (Graphic* g : widgets.graphics) {
     if (g->enabled()) {
       g->Populate(context, screen);
     }
   }
-  const bool clip = Clips(node);
+  const bool clip = Clips(widgets);
   if (clip) {
     context.list->PushClip(context.ToOutput(screen));
   }
@@ -87,14 +87,15 @@ void RaycastNode(const GameObject& node, Vector2 point, bool insideClip, Graphic
   }
   const Rect screen = rt->screenRect();
   const bool over = insideClip && screen.Contains(point);
+  const RectTransform::Widgets& widgets = rt->widgets();
   if (over) {
-    for (Graphic* g : node.GetComponents<Graphic>()) {
+    for (Graphic* g : widgets.graphics) {
       if (g->raycastTarget && g->enabled()) {
         best = g;  // later in drawing order lies on top
       }
     }
   }
-  const bool childClip = Clips(node) ? over : insideClip;
+  const bool childClip = Clips(widgets) ? over : insideClip;
   for (const Transform* child : node.transform().children()) {
     RaycastNode(child->gameObject(), point, childClip, best);
   }

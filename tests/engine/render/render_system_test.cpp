@@ -180,7 +180,34 @@ TEST(RenderSystem, DrawsPolygonsFilledAndLinesInLocalSpace) {
   EXPECT_EQ(poly.triangulations(), 1) << "unchanged points are triangulated once";
 }
 
-TEST(RenderSystem, ALineKeepsItsTrianglesUntilItsPointsWidthColourOrPlaceChange) {
+// A polygon's triangles are kept between frames; a change after that still shows.
+TEST(RenderSystem, APolygonChangedAfterItsTrianglesWereKeptIsDrawnAsItIsNow) {
+  RenderTestWorld world;
+  world.AddCamera();
+  GameObject& ground = world.engine().CreateGameObject("Ground");
+  auto& poly = ground.AddComponent<PolygonRenderer>();
+  poly.points = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  poly.color = {0, 1, 0, 1};
+  world.RunFrames(2);
+  ASSERT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kGreen);
+  poly.color = {1, 0, 0, 1};
+  world.RunFrames(1);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kRed) << "a new colour";
+  ground.transform().SetPosition({3.0f, 0.0f, 0.0f});
+  world.RunFrames(1);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(3.0f, 0.0f)), kRed) << "moved";
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kBlue);
+  poly.points[2] = {1, 4};
+  world.RunFrames(1);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(3.8f, 3.0f)), kRed) << "a point moved";
+  poly.outline = true;
+  poly.outlineColor = {0, 1, 0, 1};
+  poly.outlineWidth = 0.4f;
+  world.RunFrames(1);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(2.0f, 0.0f)), kGreen) << "an outline added";
+}
+
+TEST(RenderSystem, ALineKeepsItsTrianglesUntilItsPointsWidthOrColourChange) {
   RenderTestWorld world;
   world.AddCamera();
   GameObject& stroke = world.engine().CreateGameObject("Stroke");
@@ -200,9 +227,6 @@ TEST(RenderSystem, ALineKeepsItsTrianglesUntilItsPointsWidthColourOrPlaceChange)
       [&] {
         line.endColor = {0, 1, 0, 1};
       },
-      [&] {
-        stroke.transform().SetPosition({0.0f, 1.0f, 0.0f});
-      },
   };
   int builds = 1;
   for (const auto& change : changes) {
@@ -210,9 +234,23 @@ TEST(RenderSystem, ALineKeepsItsTrianglesUntilItsPointsWidthColourOrPlaceChange)
     world.RunFrames(2);
     EXPECT_EQ(line.meshBuilds(), ++builds);
   }
-  // Drawn where it moved to, and no longer where it was.
-  EXPECT_FALSE(Near(world.DesignPixel(Design(0.0f, 1.0f)), kBlue));
-  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 0.0f)), kBlue);
+  // Moved and turned with its object, the kept triangles are drawn where it went to.
+  line.positions = {{-2, 0, 0}, {2, 0, 0}};
+  line.endColor = line.startColor;
+  world.RunFrames(2);
+  builds = line.meshBuilds();
+  stroke.transform().SetPosition({0.0f, 3.0f, 0.0f});
+  stroke.transform().SetRotation(90.0f);
+  world.RunFrames(2);
+  EXPECT_EQ(line.meshBuilds(), builds);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 4.5f)), kRed);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(0.0f, 1.5f)), kRed);
+  EXPECT_PRED2(Near, world.DesignPixel(Design(1.5f, 3.0f)), kBlue) << "no longer lying flat";
+  EXPECT_PRED2(Near, world.DesignPixel(Design(1.5f, 0.0f)), kBlue) << "no longer where it was";
+  // A stretched object changes the triangles' shape: they are built again.
+  stroke.transform().SetLocalScale({2.0f, 1.0f, 1.0f});
+  world.RunFrames(2);
+  EXPECT_EQ(line.meshBuilds(), builds + 1);
 }
 
 TEST(RenderSystem, StreamingTextureShowsTheLatestFrame) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/texture.h"
 #include "engine/ui/font_cache.h"
 #include "engine/ui/ui_test_world.h"
 
@@ -83,6 +86,31 @@ TEST_P(TextChanges, RedrawsOnlyWhenItsPixelsChange) {
 INSTANTIATE_TEST_SUITE_P(Cases, TextChanges, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Runs drawn before are kept (a countdown, a page opened again), but only for the same
+// string drawn the same way.
+TEST_F(TextTest, AStringDrawnBeforeShowsItsOwnPixelsAgain) {
+  text_->text = "1";
+  world_.RunFrames(1);
+  const Vector2 one = text_->renderedSize();
+  text_->text = "10";
+  world_.RunFrames(1);
+  const Vector2 ten = text_->renderedSize();
+  EXPECT_GT(ten.x, one.x);
+  text_->text = "1";
+  world_.RunFrames(1);
+  EXPECT_EQ(text_->renderedSize(), one);
+  text_->fontSize *= 2;
+  world_.RunFrames(1);
+  EXPECT_GT(text_->renderedSize().y, one.y * 1.5f) << "the same string at another size";
+  GameObject& other =
+      world_.Widget(world_.canvas(), "Other", {0, 0}, {0, 0}, {0.5f, 0.5f}, {600, 200}, {540, 400});
+  Text& twin = other.AddComponent<Text>();
+  twin.text = "10";
+  world_.RunFrames(1);
+  EXPECT_EQ(twin.renderedSize(), ten) << "another label with the same string and look";
+  EXPECT_EQ(twin.renderCount(), 1);
+}
+
 TEST_F(TextTest, WrapsLongStringsAtTheRectangleWidth) {
   world_.RunFrames(1);
   const float oneLine = text_->renderedSize().y;
@@ -134,6 +162,34 @@ class ScopedEnv {
   bool had_;
   std::string old_;
 };
+
+// Drawn labels are kept within a budget of pixels no label shows, the longest unused going
+// first; a run a label still shows costs the budget nothing.
+TEST(FontCache, ForgetsIdleRunsLongestUnusedFirstAndKeepsShownOnes) {
+  FontCache fonts;
+  const int side = static_cast<int>(std::sqrt(FontCache::kIdleRunBytes * 0.4 / 4.0));
+  const auto run = [side] {
+    return FontCache::Run{
+        std::make_shared<Texture>(
+            side, side, std::vector<std::uint8_t>(static_cast<std::size_t>(side) * side * 4)),
+        0};
+  };
+  const FontCache::Run shown = run();
+  fonts.KeepRun("a", run());
+  fonts.KeepRun("shown", shown);
+  fonts.KeepRun("c", run());
+  EXPECT_EQ(fonts.runsKept(), 3u) << "within the budget";
+  fonts.KeepRun("d", run());
+  EXPECT_EQ(fonts.FindRun("a"), nullptr) << "over the budget, the longest unused goes";
+  EXPECT_NE(fonts.FindRun("d"), nullptr);
+  fonts.FindRun("c");
+  fonts.KeepRun("e", run());
+  EXPECT_EQ(fonts.FindRun("d"), nullptr) << "c was used since";
+  EXPECT_NE(fonts.FindRun("c"), nullptr);
+  EXPECT_NE(fonts.FindRun("e"), nullptr);
+  ASSERT_NE(fonts.FindRun("shown"), nullptr) << "a shown run costs nothing";
+  EXPECT_EQ(fonts.FindRun("shown")->texture, shown.texture);
+}
 
 TEST(FontCache, SearchesTheXdgDataFolders) {
   std::vector<std::filesystem::path> folders;

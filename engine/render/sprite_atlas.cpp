@@ -1,5 +1,9 @@
 #include "engine/render/sprite_atlas.h"
 
+#include "engine/core/engine.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
+
 namespace engine {
 namespace {
 
@@ -91,6 +95,13 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::pa
         name, std::make_shared<Sprite>(atlas->texture_, rect, pivot, ppu, border, name));
   }
   return atlas;
+}
+
+void SpriteAtlas::OnPreloaded() {
+  RenderSystem* render = Engine::Current().GetSystem<RenderSystem>();
+  if (render != nullptr && render->device() != nullptr && texture_) {
+    render->device()->Bind(*texture_);
+  }
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::GetSprite(std::string_view name) const {

@@ -23,8 +23,14 @@ namespace engine {
 class SpriteAtlas : public Asset {
  public:
   /// Reads the JSON file and the PNG beside it; nullptr with error when either is broken.
+  /// Safe on a worker thread once PrepareWorkerLoads ran (AssetPreload).
   static std::shared_ptr<SpriteAtlas> LoadFromFile(const std::filesystem::path& path,
                                                    std::string& error);
+  /// Readies the image decoders for workers.
+  static void PrepareWorkerLoads() { Texture::PrepareWorkerLoads(); }
+  /// Once preloaded: uploads the image to the running engine's render device, if it has one,
+  /// so the first frame that draws it does not.
+  void OnPreloaded();
 
   /// The sprite of that name, or nullptr.
   std::shared_ptr<Sprite> GetSprite(std::string_view name) const;

@@ -1,0 +1,141 @@
+#include "engine/tasks/asset_preload.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/tasks/task_system.h"
+#include "engine/testing/headless_engine.h"
+
+namespace engine {
+namespace {
+
+// A file's text as an asset, remembering the thread that read it.
+class TextAsset final : public Asset {
+ public:
+  static std::shared_ptr<TextAsset> LoadFromFile(const std::filesystem::path& path,
+                                                 std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+      error = "cannot open the file";
+      return nullptr;
+    }
+    auto asset = std::make_shared<TextAsset>();
+    asset->text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    asset->readOn = std::this_thread::get_id();
+    return asset;
+  }
+  static void PrepareWorkerLoads() {}
+  void OnPreloaded() { preloadedOn = std::this_thread::get_id(); }
+
+  std::string text;
+  std::thread::id readOn;
+  std::thread::id preloadedOn;
+};
+
+class AssetPreloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("dg_preload_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(getpid()));
+    std::filesystem::create_directories(root_);
+    host.engine().assets().SetRoot(root_);
+    std::ofstream(root_ / "a.txt") << "alpha";
+    std::ofstream(root_ / "b.txt") << "beta";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  // Frames until the preload is done, with a real-time bound so a lost job fails the test.
+  bool RunUntilDone(const AssetPreload& preload) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!preload.done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      host.RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  std::filesystem::path root_;
+  testing::HeadlessEngine host;
+};
+
+TEST_F(AssetPreloadTest, ReadsOnAWorkerAndCachesOnTheMainThreadSoLoadReadsNothing) {
+  host.engine().AddSystem<TaskSystem>();
+  AssetPreload preload;
+  preload.Add<TextAsset>("a.txt");
+  preload.Add<TextAsset>("b.txt");
+  EXPECT_FALSE(preload.done());
+  EXPECT_FLOAT_EQ(preload.progress(), 0.0f);
+  ASSERT_TRUE(RunUntilDone(preload));
+  EXPECT_FLOAT_EQ(preload.progress(), 1.0f);
+  // Gone from the disk: only the cache can answer now.
+  std::filesystem::remove(root_ / "a.txt");
+  const std::shared_ptr<TextAsset> a = host.engine().assets().Load<TextAsset>("a.txt");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->text, "alpha");
+  EXPECT_EQ(a->assetPath(), "a.txt");
+  EXPECT_NE(a->readOn, std::this_thread::get_id()) << "decoded on the main thread";
+  EXPECT_EQ(a->preloadedOn, std::this_thread::get_id()) << "finished off the main thread";
+}
+
+TEST_F(AssetPreloadTest, AFailedLoadIsLoggedAndStillFinishes) {
+  host.engine().AddSystem<TaskSystem>();
+  std::vector<std::string> errors;
+  const int listener = Logger::AddListener([&](LogLevel level, std::string_view text) {
+    if (level == LogLevel::Error) {
+      errors.emplace_back(text);
+    }
+  });
+  AssetPreload preload;
+  preload.Add<TextAsset>("missing.txt");
+  preload.Add<TextAsset>("b.txt");
+  const bool done = RunUntilDone(preload);
+  Logger::RemoveListener(listener);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("asset 'missing.txt': cannot open the file"), std::string::npos)
+      << errors[0];
+  EXPECT_FALSE(host.engine().assets().Contains<TextAsset>("missing.txt"));
+  EXPECT_TRUE(host.engine().assets().Contains<TextAsset>("b.txt"));
+}
+
+TEST_F(AssetPreloadTest, WithoutATaskSystemLoadsAtOnceAndSkipsWhatIsCached) {
+  const std::shared_ptr<TextAsset> cached = host.engine().assets().Load<TextAsset>("b.txt");
+  AssetPreload preload;
+  preload.Add<TextAsset>("a.txt");
+  preload.Add<TextAsset>("b.txt");
+  EXPECT_TRUE(preload.done());
+  EXPECT_TRUE(host.engine().assets().Contains<TextAsset>("a.txt"));
+  EXPECT_EQ(host.engine().assets().Load<TextAsset>("b.txt"), cached);
+}
+
+TEST_F(AssetPreloadTest, ForgettingAFileDropsItAndWhatIsInsideItOnly) {
+  AssetDatabase& assets = host.engine().assets();
+  for (const char* name : {"atlas.json", "atlas.json#coin", "atlas.json5", "other.json#coin"}) {
+    std::ofstream(root_ / name) << name;
+    ASSERT_NE(assets.Load<TextAsset>(name), nullptr) << name;
+  }
+  assets.Forget("atlas.json");
+  EXPECT_FALSE(assets.Contains<TextAsset>("atlas.json"));
+  EXPECT_FALSE(assets.Contains<TextAsset>("atlas.json#coin"));
+  EXPECT_TRUE(assets.Contains<TextAsset>("atlas.json5"));
+  EXPECT_TRUE(assets.Contains<TextAsset>("other.json#coin"));
+}
+
+}  // namespace
+}  // namespace engine

@@ -57,6 +57,16 @@ bool ReadSpriteEntry(const Json& entry, float atlasPpu, Rect& rect, Vector2& piv
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::path& path,
                                                        std::string& error) {
+  return Read(path, false, error);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::DecodeFromFile(const std::filesystem::path& path,
+                                                         std::string& error) {
+  return Read(path, true, error);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::Read(const std::filesystem::path& path, bool decodeNow,
+                                               std::string& error) {
   const Json doc = ReadJsonFile(path, error);
   if (doc.is_discarded()) {
     return nullptr;
@@ -68,7 +78,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::pa
   std::filesystem::path image = path;
   image.replace_extension(".png");
   auto atlas = std::make_shared<SpriteAtlas>();
-  atlas->texture_ = Texture::LoadFromFile(image, error);
+  atlas->texture_ =
+      decodeNow ? Texture::LoadFromFile(image, error) : Texture::OpenFile(image, error);
   if (!atlas->texture_) {
     error = "image '" + image.filename().string() + "': " + error;
     return nullptr;

@@ -22,10 +22,14 @@ namespace engine {
 /// (the art tool's layout); pivot, border and a per-sprite "pixelsPerUnit" are optional.
 class SpriteAtlas : public Asset {
  public:
-  /// Reads the JSON file and the PNG beside it; nullptr with error when either is broken.
-  /// Safe on a worker thread once PrepareWorkerLoads ran (AssetPreload).
+  /// Reads the JSON file and opens the PNG beside it, whose pixels are decoded when first
+  /// drawn (Texture::OpenFile); nullptr with error when either is broken.
   static std::shared_ptr<SpriteAtlas> LoadFromFile(const std::filesystem::path& path,
                                                    std::string& error);
+  /// The same with the pixels decoded now. Safe on a worker thread once PrepareWorkerLoads
+  /// ran: AssetPreload decodes atlases this way.
+  static std::shared_ptr<SpriteAtlas> DecodeFromFile(const std::filesystem::path& path,
+                                                     std::string& error);
   /// Readies the image decoders for workers.
   static void PrepareWorkerLoads() { Texture::PrepareWorkerLoads(); }
   /// Once preloaded: uploads the image to the running engine's render device, if it has one,
@@ -40,6 +44,9 @@ class SpriteAtlas : public Asset {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
 
  private:
+  static std::shared_ptr<SpriteAtlas> Read(const std::filesystem::path& path, bool decodeNow,
+                                           std::string& error);
+
   std::shared_ptr<Texture> texture_;
   std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
 };

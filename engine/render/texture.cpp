@@ -126,6 +126,24 @@ std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& path
   return texture;
 }
 
+std::shared_ptr<Texture> Texture::OpenFile(const std::filesystem::path& path, std::string& error) {
+  if (!IsPngFile(path)) {
+    return LoadFromFile(path, error);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) {
+    error = std::string("cannot read the image: ") + image.message;
+    png_image_free(&image);
+    return nullptr;
+  }
+  png_image_free(&image);
+  std::shared_ptr<Texture> texture(
+      new Texture(static_cast<int>(image.width), static_cast<int>(image.height)));
+  texture->source_ = path;
+  return texture;
+}
+
 void Texture::PrepareWorkerLoads() {
   // The loaders set themselves up on first use; doing it here keeps workers from racing.
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -191,7 +209,7 @@ bool Texture::Reload() const {
   std::string error;
   const std::shared_ptr<Texture> again = LoadFromFile(source_, error);
   if (!again) {
-    LogError("Texture '{}': cannot decode it again: {}", source_.string(), error);
+    LogError("Texture '{}': cannot decode it: {}", source_.string(), error);
     return false;
   }
   if (again->width_ != width_ || again->height_ != height_) {

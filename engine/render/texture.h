@@ -33,6 +33,10 @@ class Texture : public Asset {
   /// Safe on a worker thread once PrepareWorkerLoads ran.
   static std::shared_ptr<Texture> LoadFromFile(const std::filesystem::path& path,
                                                std::string& error);
+  /// Opens an image whose pixels are decoded when first needed (an upload, a reader of
+  /// pixels()): of a PNG only the size is read now, other formats decode at once. A headless
+  /// run never decodes the art it does not read. nullptr with error when it is no image.
+  static std::shared_ptr<Texture> OpenFile(const std::filesystem::path& path, std::string& error);
   /// Readies the image decoders on the main thread, so workers may decode images.
   static void PrepareWorkerLoads();
   /// Decodes a PNG or JPEG (or any format the image library reads) held in memory; nullptr

@@ -14,7 +14,8 @@ namespace engine {
 /// Assets decoded on the worker pool while frames go on (a boot scene's progress bar): each
 /// lands in the running engine's asset database on the main thread as it finishes, so the
 /// Load that needs it later returns at once instead of decoding inside a frame. A type T
-/// preloads when its LoadFromFile touches nothing but its file and it has
+/// preloads when its LoadFromFile (or DecodeFromFile, preferred when it has one, for types
+/// whose LoadFromFile defers work) touches nothing but its file and it has
 /// `static void PrepareWorkerLoads()`, run on the main thread before the first worker starts;
 /// an optional `void OnPreloaded()` runs on the main thread once it is cached. Without a
 /// TaskSystem the assets load at once. Failures are logged as Load logs them and still count
@@ -51,7 +52,11 @@ void AssetPreload::Add(std::string_view path) {
   Start(
       std::type_index(typeid(T)), std::string(path),
       [](const std::filesystem::path& file, std::string& error) -> std::shared_ptr<Asset> {
-        return T::LoadFromFile(file, error);
+        if constexpr (requires { T::DecodeFromFile(file, error); }) {
+          return T::DecodeFromFile(file, error);
+        } else {
+          return T::LoadFromFile(file, error);
+        }
       },
       [](Asset& asset) {
         if constexpr (requires(T & t) { t.OnPreloaded(); }) {

@@ -112,6 +112,23 @@ TEST_F(TextureTest, AFileTextureLetsItsPixelsGoOnceUploadedAndStillDrawsOnANewDe
   EXPECT_EQ(texture->pixels(), decoded) << "a reader of pixels gets the file's pixels back";
 }
 
+TEST_F(TextureTest, AnOpenedPngIsDecodedOnlyWhenFirstDrawn) {
+  std::string error;
+  const std::shared_ptr<Texture> texture = Texture::OpenFile(file(), error);
+  ASSERT_NE(texture, nullptr) << error;
+  EXPECT_EQ(texture->width(), kSide);
+  EXPECT_EQ(texture->height(), kSide);
+  EXPECT_FALSE(texture->pixelsHeld()) << "decoded before anyone needed it";
+  std::unique_ptr<RenderDevice> device = RenderDevice::CreateOffscreen(kSide, kSide);
+  const std::vector<std::uint8_t> shown = DrawOn(*device, *texture);
+  EXPECT_EQ(Texel(shown, 0, 3), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(Texel(shown, 3, 3), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+  EXPECT_FALSE(texture->pixelsHeld());
+
+  EXPECT_EQ(Texture::OpenFile(dir_ / "missing.png", error), nullptr);
+  EXPECT_NE(error.find("cannot read the image"), std::string::npos) << error;
+}
+
 TEST_F(TextureTest, PixelsMadeAtRunTimeStayAfterTheUpload) {
   Texture texture(kSide, kSide, TwoColours());
   std::unique_ptr<RenderDevice> device = RenderDevice::CreateOffscreen(kSide, kSide);

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/scene/serialization.h"
 #include "engine/storage/data_folder.h"
@@ -30,10 +31,18 @@ void GameInit::Awake() {
   ShowProgress(0.0f);
 }
 
+bool GameInit::WillDraw() {
+  const engine::RenderSystem* render = engine().GetSystem<engine::RenderSystem>();
+  return render != nullptr && render->device() != nullptr;
+}
+
 void GameInit::Start() {
   Invoke([this] { DestroyAd(); }, ForceEnterGameCd);
-  for (const std::string& atlas : preloadAtlases) {
-    preload_.Add<engine::SpriteAtlas>(atlas);
+  // Without a device nothing is drawn, and art is only decoded when drawn.
+  if (WillDraw()) {
+    for (const std::string& atlas : preloadAtlases) {
+      preload_.Add<engine::SpriteAtlas>(atlas);
+    }
   }
   StartCoroutine(Loading());
   engine::Logger::SetPrinting(engine().developmentBuild());
@@ -48,7 +57,7 @@ void GameInit::ShowProgress(float value) {
 
 void GameInit::PreloadWornSkin() {
   GameDataManager* data = GameDataManager::instance.Get();
-  if (data == nullptr || !data->skinData) {
+  if (data == nullptr || !data->skinData || !WillDraw()) {
     return;
   }
   for (const std::string& atlas : data->skinData->AtlasesOf(data->skinData->DogIndex)) {

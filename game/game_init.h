@@ -16,9 +16,9 @@ class Image;
 
 /// The boot scene: starts the analytics service and loads the game scene in the background,
 /// handing over once it is loaded, its art is decoded, and either the app-open ad finished or
-/// a timeout passed. The art (preloadAtlases and the worn dog skin) is decoded on the worker
-/// pool meanwhile, so the level's first frame does not. From its first frame it shows a
-/// progress bar that follows the held load, the decoding and the hand-over.
+/// a timeout passed. When frames are drawn, the art (preloadAtlases and the worn dog skin) is
+/// decoded on the worker pool and uploaded meanwhile, so the level's first frame does not. From its
+/// first frame it shows a progress bar that follows the held load, the decoding and the hand-over.
 class GameInit final : public engine::Component, public BootGate {
  public:
   /// Longest wait in seconds before the next scene may start.
@@ -44,6 +44,8 @@ class GameInit final : public engine::Component, public BootGate {
   void ShowProgress(float value);
   /// Starts decoding the worn skin's frames (the saved skin is known once every Start ran).
   void PreloadWornSkin();
+  /// Whether frames are drawn on a device, so decoded art is wanted.
+  bool WillDraw();
 
   float progress_ = 0.0f;
   engine::AssetPreload preload_;

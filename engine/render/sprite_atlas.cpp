@@ -108,7 +108,10 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Read(const std::filesystem::path& path
   return atlas;
 }
 
-void SpriteAtlas::OnPreloaded() {
+void SpriteAtlas::OnPreloaded(SpriteAtlas& loaded) {
+  if (&loaded != this && texture_ && loaded.texture_) {
+    texture_->AdoptPixels(*loaded.texture_);
+  }
   RenderSystem* render = Engine::Current().GetSystem<RenderSystem>();
   if (render != nullptr && render->device() != nullptr && texture_) {
     render->device()->Bind(*texture_);

@@ -32,9 +32,12 @@ class SpriteAtlas : public Asset {
                                                      std::string& error);
   /// Readies the image decoders for workers.
   static void PrepareWorkerLoads() { Texture::PrepareWorkerLoads(); }
-  /// Once preloaded: uploads the image to the running engine's render device, if it has one,
-  /// so the first frame that draws it does not.
-  void OnPreloaded();
+  /// Whether the image's pixels are decoded (or already on a device).
+  bool decoded() const { return !texture_ || texture_->pixelsHeld() || texture_->uploaded(); }
+  /// Once preloaded: takes the decoded pixels of the worker's copy when this one has none,
+  /// and uploads them to the running engine's render device, if it has one, so the first
+  /// frame that draws the atlas does not.
+  void OnPreloaded(SpriteAtlas& loaded);
 
   /// The sprite of that name, or nullptr.
   std::shared_ptr<Sprite> GetSprite(std::string_view name) const;

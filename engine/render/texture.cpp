@@ -198,6 +198,15 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
   return true;
 }
 
+void Texture::AdoptPixels(Texture& decoded) {
+  if (!pixels_.empty() || !dirty_ || decoded.source_ != source_ || decoded.width_ != width_ ||
+      decoded.height_ != height_) {
+    return;
+  }
+  pixels_ = std::move(decoded.pixels_);
+  decoded.pixels_ = {};
+}
+
 const std::vector<std::uint8_t>& Texture::pixels() const {
   if (pixels_.empty() && !source_.empty()) {
     Reload();

@@ -52,6 +52,11 @@ class Texture : public Asset {
   const std::vector<std::uint8_t>& pixels() const;
   /// Whether the CPU pixels are in memory now (false once a file's pixels were let go).
   bool pixelsHeld() const { return !pixels_.empty(); }
+  /// Whether the pixels were uploaded to a device and have not changed since.
+  bool uploaded() const { return !dirty_; }
+  /// Takes the pixels of another texture of the same size decoded from the same file, when
+  /// this one holds none and has not been uploaded (a copy decoded on a worker).
+  void AdoptPixels(Texture& decoded);
   /// The file the pixels come from; empty for pixels made at run time.
   const std::filesystem::path& sourceFile() const { return source_; }
   /// Replaces the pixels (same size); the device copy is refreshed on the next draw.

@@ -61,7 +61,13 @@ class AssetDatabase {
   /// True when the asset is cached, so Load returns it without reading anything.
   template <typename T>
   bool Contains(std::string_view path) const {
-    return cache_.count(std::make_pair(std::type_index(typeid(T)), std::string(path))) != 0;
+    return Cached<T>(path) != nullptr;
+  }
+  /// The cached asset, or nullptr; never reads a file.
+  template <typename T>
+  std::shared_ptr<T> Cached(std::string_view path) const {
+    const auto it = cache_.find(std::make_pair(std::type_index(typeid(T)), std::string(path)));
+    return it == cache_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
   /// Caches an asset loaded elsewhere (on a worker) under its path, unless a load got there
   /// first; returns the cached one.

@@ -36,14 +36,14 @@ Loaded LoadNow(
   return loaded;
 }
 
-void Finish(std::type_index type, const std::string& path, Loaded loaded, void (*finish)(Asset&)) {
+void Finish(std::type_index type, const std::string& path, Loaded loaded,
+            void (*finish)(Asset&, Asset&)) {
   if (!loaded.asset) {
     LogError("asset '{}': {}", path, loaded.error);
     return;
   }
-  const std::shared_ptr<Asset> cached =
-      Engine::Current().assets().Adopt(type, path, std::move(loaded.asset));
-  finish(*cached);
+  const std::shared_ptr<Asset> cached = Engine::Current().assets().Adopt(type, path, loaded.asset);
+  finish(*cached, *loaded.asset);
 }
 
 }  // namespace

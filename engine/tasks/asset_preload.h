@@ -17,8 +17,11 @@ namespace engine {
 /// preloads when its LoadFromFile (or DecodeFromFile, preferred when it has one, for types
 /// whose LoadFromFile defers work) touches nothing but its file and it has
 /// `static void PrepareWorkerLoads()`, run on the main thread before the first worker starts;
-/// an optional `void OnPreloaded()` runs on the main thread once it is cached. Without a
-/// TaskSystem the assets load at once. Failures are logged as Load logs them and still count
+/// an optional `void OnPreloaded(T& loaded)` runs on the main thread on the cached asset once
+/// the load is done (loaded is the worker's copy; the same object unless a load got there
+/// first). A cached asset is skipped unless it has `bool decoded() const` and says false:
+/// then the worker's copy is handed to it this way. Without a TaskSystem the assets load at
+/// once. Failures are logged as Load logs them and still count
 /// as finished, so progress always reaches 1.
 class AssetPreload {
  public:
@@ -35,7 +38,7 @@ class AssetPreload {
 
  private:
   using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path&, std::string&)>;
-  using Finisher = void (*)(Asset&);
+  using Finisher = void (*)(Asset& cached, Asset& loaded);
   struct State;
 
   void Start(std::type_index type, std::string path, Loader load, Finisher finish);
@@ -45,8 +48,14 @@ class AssetPreload {
 
 template <typename T>
 void AssetPreload::Add(std::string_view path) {
-  if (CurrentAssets().Contains<T>(path)) {
-    return;
+  if (const std::shared_ptr<T> cached = CurrentAssets().Cached<T>(path)) {
+    if constexpr (requires(const T& t) { t.decoded(); }) {
+      if (cached->decoded()) {
+        return;
+      }
+    } else {
+      return;
+    }
   }
   T::PrepareWorkerLoads();
   Start(
@@ -58,9 +67,9 @@ void AssetPreload::Add(std::string_view path) {
           return T::LoadFromFile(file, error);
         }
       },
-      [](Asset& asset) {
-        if constexpr (requires(T & t) { t.OnPreloaded(); }) {
-          static_cast<T&>(asset).OnPreloaded();
+      [](Asset& cached, Asset& loaded) {
+        if constexpr (requires(T & t) { t.OnPreloaded(t); }) {
+          static_cast<T&>(cached).OnPreloaded(static_cast<T&>(loaded));
         }
       });
 }

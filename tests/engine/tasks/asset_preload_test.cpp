@@ -14,6 +14,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/render_device.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/tasks/task_system.h"
 #include "engine/testing/headless_engine.h"
 
@@ -36,11 +38,15 @@ class TextAsset final : public Asset {
     return asset;
   }
   static void PrepareWorkerLoads() {}
-  void OnPreloaded() { preloadedOn = std::this_thread::get_id(); }
+  void OnPreloaded(TextAsset& loaded) {
+    preloadedOn = std::this_thread::get_id();
+    handed = &loaded;
+  }
 
   std::string text;
   std::thread::id readOn;
   std::thread::id preloadedOn;
+  const TextAsset* handed = nullptr;
 };
 
 class AssetPreloadTest : public ::testing::Test {
@@ -91,6 +97,29 @@ TEST_F(AssetPreloadTest, ReadsOnAWorkerAndCachesOnTheMainThreadSoLoadReadsNothin
   EXPECT_EQ(a->assetPath(), "a.txt");
   EXPECT_NE(a->readOn, std::this_thread::get_id()) << "decoded on the main thread";
   EXPECT_EQ(a->preloadedOn, std::this_thread::get_id()) << "finished off the main thread";
+  EXPECT_EQ(a->handed, a.get());
+}
+
+TEST_F(AssetPreloadTest, AnAtlasLoadedWithoutItsPixelsTakesThemFromTheWorkerOnce) {
+  host.engine().AddSystem<TaskSystem>();
+  std::filesystem::create_directories(root_ / "art");
+  ASSERT_TRUE(
+      WritePng((root_ / "art/ui.png").string(), 8, 4, std::vector<std::uint8_t>(8 * 4 * 4, 200)));
+  std::ofstream(root_ / "art/ui.json")
+      << R"({"sprites": {"coin": {"x": 0, "y": 0, "w": 4, "h": 4}}})";
+  const std::shared_ptr<SpriteAtlas> atlas =
+      host.engine().assets().Load<SpriteAtlas>("art/ui.json");
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_FALSE(atlas->decoded()) << "an atlas loaded on the main thread decodes when drawn";
+  AssetPreload preload;
+  preload.Add<SpriteAtlas>("art/ui.json");
+  ASSERT_TRUE(RunUntilDone(preload));
+  EXPECT_EQ(host.engine().assets().Load<SpriteAtlas>("art/ui.json"), atlas);
+  EXPECT_TRUE(atlas->decoded());
+  EXPECT_EQ(atlas->texture()->pixels(), std::vector<std::uint8_t>(8 * 4 * 4, 200));
+  AssetPreload again;
+  again.Add<SpriteAtlas>("art/ui.json");
+  EXPECT_TRUE(again.done()) << "nothing left to decode";
 }
 
 TEST_F(AssetPreloadTest, AFailedLoadIsLoggedAndStillFinishes) {

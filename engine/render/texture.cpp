@@ -208,8 +208,8 @@ void Texture::AdoptPixels(Texture& decoded) {
 }
 
 const std::vector<std::uint8_t>& Texture::pixels() const {
-  if (pixels_.empty() && !source_.empty()) {
-    Reload();
+  if (pixels_.empty() && !source_.empty() && !sourceBroken_) {
+    sourceBroken_ = !Reload();
   }
   return pixels_;
 }

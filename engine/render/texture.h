@@ -93,6 +93,7 @@ class Texture : public Asset {
   // Emptied after an upload when source_ can give them back.
   mutable std::vector<std::uint8_t> pixels_;
   std::filesystem::path source_;
+  mutable bool sourceBroken_ = false;  // logged once; never decoded again
   // The device copy is a cache of the pixels, so it may change on const textures.
   mutable SDL_Texture* handle_ = nullptr;
   mutable std::weak_ptr<const int> handleDevice_;

@@ -21,8 +21,8 @@ namespace engine {
 /// the load is done (loaded is the worker's copy; the same object unless a load got there
 /// first). A cached asset is skipped unless it has `bool decoded() const` and says false:
 /// then the worker's copy is handed to it this way. Without a TaskSystem the assets load at
-/// once. Failures are logged as Load logs them and still count
-/// as finished, so progress always reaches 1.
+/// once. Failures are logged as Load logs them and still count as finished, so progress
+/// always reaches 1.
 class AssetPreload {
  public:
   AssetPreload();

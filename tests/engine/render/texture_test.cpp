@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/render_device.h"
 
@@ -127,6 +128,22 @@ TEST_F(TextureTest, AnOpenedPngIsDecodedOnlyWhenFirstDrawn) {
 
   EXPECT_EQ(Texture::OpenFile(dir_ / "missing.png", error), nullptr);
   EXPECT_NE(error.find("cannot read the image"), std::string::npos) << error;
+}
+
+TEST_F(TextureTest, AFileDamagedAfterOpeningIsLoggedOnceAndNotDecodedEveryFrame) {
+  std::string error;
+  const std::shared_ptr<Texture> texture = Texture::OpenFile(file(), error);
+  ASSERT_NE(texture, nullptr) << error;
+  std::ofstream(file(), std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\nnot the rest";
+  int errors = 0;
+  const int listener = Logger::AddListener(
+      [&](LogLevel level, std::string_view) { errors += level == LogLevel::Error ? 1 : 0; });
+  std::unique_ptr<RenderDevice> device = RenderDevice::CreateOffscreen(kSide, kSide);
+  DrawOn(*device, *texture);
+  DrawOn(*device, *texture);
+  Logger::RemoveListener(listener);
+  EXPECT_EQ(errors, 1);
+  EXPECT_TRUE(texture->pixels().empty());
 }
 
 TEST_F(TextureTest, PixelsMadeAtRunTimeStayAfterTheUpload) {

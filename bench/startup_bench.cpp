@@ -17,6 +17,7 @@
 
 #include "ads/threaded_callback_manager.h"
 #include "engine/audio/audio_system.h"
+#include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
@@ -32,13 +33,21 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 // Frames played in the level once it is on screen.
 constexpr int kLevelFrames = 120;
 
-engine::testing::PlayOptions GameSystems() {
+// A small software device: every texture is uploaded as in a window, while drawing stays
+// cheap enough not to hide the frames that decode or upload.
+constexpr int kDeviceWidth = 270;
+constexpr int kDeviceHeight = 480;
+
+engine::testing::PlayOptions GameSystems(bool device = false) {
   engine::testing::PlayOptions options;
-  options.setup = [](engine::Engine& engine) {
+  options.setup = [device](engine::Engine& engine) {
     engine.AddSystem<engine::TaskSystem>();
     engine.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-    engine.AddSystem<engine::RenderSystem>(engine);
+    auto& render = engine.AddSystem<engine::RenderSystem>(engine);
     engine.AddSystem<engine::UiSystem>(engine);
+    if (device) {
+      render.AttachDevice(engine::RenderDevice::CreateOffscreen(kDeviceWidth, kDeviceHeight));
+    }
   };
   return options;
 }
@@ -92,11 +101,13 @@ void BootScenes(engine::testing::PlayHarness& h) {
 }
 
 // Real time from the boot scene to kLevelFrames into the level; the iteration time is the
-// slowest frame after the first (the first builds the boot scene's look).
+// slowest frame after the first (the first builds the boot scene's look). Argument 1 draws
+// on a small software device.
 void BM_ColdStartSlowestFrame(benchmark::State& state) {
+  const bool device = state.range(0) != 0;
   for (auto _ : state) {
     FreshPlayer player;
-    engine::testing::PlayHarness h(GameSystems());
+    engine::testing::PlayHarness h(GameSystems(device));
     BootScenes(h);
     if (!h.engine().scenes().LoadSceneNow(0)) {
       state.SkipWithError("the boot scene did not load");
@@ -126,9 +137,17 @@ void BM_ColdStartSlowestFrame(benchmark::State& state) {
     }
     state.SetIterationTime(slowest);
   }
-  state.SetLabel("figure:cold start slowest frame after the first, headless:ms");
+  state.SetLabel(device ? "figure:cold start slowest frame after the first, software " +
+                              std::to_string(kDeviceWidth) + "x" + std::to_string(kDeviceHeight) +
+                              ":ms"
+                        : "figure:cold start slowest frame after the first, headless:ms");
 }
-BENCHMARK(BM_ColdStartSlowestFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartSlowestFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();  // every arena, and the blocks mapped on their own

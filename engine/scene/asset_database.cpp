@@ -45,6 +45,13 @@ std::shared_ptr<Asset> AssetDatabase::Adopt(std::type_index type, std::string_vi
   return asset;
 }
 
+AssetDatabase& Engine::assets() {
+  if (!assets_) {
+    assets_ = SceneService<AssetDatabase>(new AssetDatabase(), [](AssetDatabase* a) { delete a; });
+  }
+  return *assets_;
+}
+
 AssetDatabase& CurrentAssets() {
   return Engine::Current().assets();
 }

@@ -1,7 +1,6 @@
 #include "engine/render/texture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/render_device.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -41,15 +41,7 @@ std::vector<std::uint8_t> TwoColours() {
 
 class TextureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dg_texture_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-            std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    ASSERT_TRUE(WritePng(file().string(), kSide, kSide, TwoColours()));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(WritePng(file().string(), kSide, kSide, TwoColours())); }
 
   std::filesystem::path file() const { return dir_ / "two.png"; }
 
@@ -64,7 +56,7 @@ class TextureTest : public ::testing::Test {
     return rgba;
   }
 
-  std::filesystem::path dir_;
+  testing::TempDataFolder dir_{"texture"};
 };
 
 std::vector<std::uint8_t> Texel(const std::vector<std::uint8_t>& rgba, int x, int y) {

@@ -1,7 +1,6 @@
 #include "engine/tasks/asset_preload.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "engine/render/sprite_atlas.h"
 #include "engine/tasks/task_system.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -52,16 +52,10 @@ class TextAsset final : public Asset {
 class AssetPreloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("dg_preload_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(getpid()));
-    std::filesystem::create_directories(root_);
-    host.engine().assets().SetRoot(root_);
+    host.engine().assets().SetRoot(root_.path());
     std::ofstream(root_ / "a.txt") << "alpha";
     std::ofstream(root_ / "b.txt") << "beta";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   // Frames until the preload is done, with a real-time bound so a lost job fails the test.
   bool RunUntilDone(const AssetPreload& preload) {
@@ -76,7 +70,7 @@ class AssetPreloadTest : public ::testing::Test {
     return true;
   }
 
-  std::filesystem::path root_;
+  testing::TempDataFolder root_{"preload"};
   testing::HeadlessEngine host;
 };
 

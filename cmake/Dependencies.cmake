@@ -34,6 +34,8 @@ if(DG_BUILD_BENCH)
 endif()
 
 find_package(SDL2_image CONFIG REQUIRED)
+# PNG assets decode straight into a texture's pixels, with no intermediate surface.
+find_package(PNG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(CURL REQUIRED)

@@ -1,10 +1,15 @@
 #include "game/game_init.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/scene/serialization.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/image.h"
+#include "game/game_data_manager.h"
 #include "sdk/analytics/game_analytics.h"
 
 namespace {
@@ -17,7 +22,8 @@ constexpr float kHeldLoadProgress = 0.9f;
 
 DG_REGISTER_COMPONENT(GameInit, "GameInit") {
   type.Field("ForceEnterGameCd", &GameInit::ForceEnterGameCd);
-  type.Field("progressBar", &GameInit::progressBar);
+  type.Field("progressBar", &GameInit::progressBar)
+      .Field("preloadAtlases", &GameInit::preloadAtlases);
 }
 
 void GameInit::Awake() {
@@ -25,8 +31,19 @@ void GameInit::Awake() {
   ShowProgress(0.0f);
 }
 
+bool GameInit::WillDraw() {
+  const engine::RenderSystem* render = engine().GetSystem<engine::RenderSystem>();
+  return render != nullptr && render->device() != nullptr;
+}
+
 void GameInit::Start() {
   Invoke([this] { DestroyAd(); }, ForceEnterGameCd);
+  // Without a device nothing is drawn, and art is only decoded when drawn.
+  if (WillDraw()) {
+    for (const std::string& atlas : preloadAtlases) {
+      preload_.Add<engine::SpriteAtlas>(atlas);
+    }
+  }
   StartCoroutine(Loading());
   engine::Logger::SetPrinting(engine().developmentBuild());
 }
@@ -38,6 +55,16 @@ void GameInit::ShowProgress(float value) {
   }
 }
 
+void GameInit::PreloadWornSkin() {
+  GameDataManager* data = GameDataManager::instance.Get();
+  if (data == nullptr || !data->skinData || !WillDraw()) {
+    return;
+  }
+  for (const std::string& atlas : data->skinData->AtlasesOf(data->skinData->DogIndex)) {
+    preload_.Add<engine::SpriteAtlas>(atlas);
+  }
+}
+
 engine::Routine GameInit::Loading() {
   const std::shared_ptr<engine::AsyncOperation> op =
       engine().scenes().LoadSceneAsync(kGameSceneIndex);
@@ -45,11 +72,17 @@ engine::Routine GameInit::Loading() {
     co_return;
   }
   op->allowSceneActivation = false;
+  // The worn skin is asked for on the second frame, once the save has set it.
+  int frames = 0;
   while (!op->isDone()) {
     if (!op->allowSceneActivation) {
-      ShowProgress(op->progress());
+      // The held load's share and the decoding's share of the bar, whichever lags.
+      ShowProgress(std::min(op->progress(), kHeldLoadProgress * preload_.progress()));
     }
-    if (op->progress() >= kHeldLoadProgress && isNext) {
+    if (frames++ == 1) {
+      PreloadWornSkin();
+    }
+    if (op->progress() >= kHeldLoadProgress && preload_.done() && isNext) {
       op->allowSceneActivation = true;
       ShowProgress(1.0f);
     }

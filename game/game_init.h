@@ -1,19 +1,24 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ads/boot_gate.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/tasks/asset_preload.h"
 
 namespace engine {
 class Image;
 }
 
 /// The boot scene: starts the analytics service and loads the game scene in the background,
-/// handing over once it is loaded and either the app-open ad finished or a timeout passed.
-/// From its first frame it shows a progress bar that follows the held load and the hand-over.
+/// handing over once it is loaded, its art is decoded, and either the app-open ad finished or
+/// a timeout passed. When frames are drawn, the art (preloadAtlases and the worn dog skin) is
+/// decoded on the worker pool and uploaded meanwhile, so the level's first frame does not. From its
+/// first frame it shows a progress bar that follows the held load, the decoding and the hand-over.
 class GameInit final : public engine::Component, public BootGate {
  public:
   /// Longest wait in seconds before the next scene may start.
@@ -22,6 +27,8 @@ class GameInit final : public engine::Component, public BootGate {
   bool isNext = false;
   /// The bar's fill image (Filled); optional.
   engine::Ref<engine::Image> progressBar;
+  /// Sprite atlases the game scene draws from its first frame, decoded while the bar shows.
+  std::vector<std::string> preloadAtlases;
 
   void LoadNext() { isNext = true; }
   void DestroyAd() { isNext = true; }
@@ -35,6 +42,11 @@ class GameInit final : public engine::Component, public BootGate {
  private:
   engine::Routine Loading();
   void ShowProgress(float value);
+  /// Starts decoding the worn skin's frames (the saved skin is known once every Start ran).
+  void PreloadWornSkin();
+  /// Whether frames are drawn on a device, so decoded art is wanted.
+  bool WillDraw();
 
   float progress_ = 0.0f;
+  engine::AssetPreload preload_;
 };

@@ -1,6 +1,8 @@
 #include "game/skin_manager.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
@@ -12,22 +14,86 @@ void FieldCodec<DogSkin>::Read(const Json& v, DogSkin& out, ReadContext& ctx) {
   if (!v.is_object()) {
     ThrowExpected("a skin {\"dogIdleSkinList\": [...], \"dogHurtSkinList\": [...]}", v);
   }
-  using Frames = std::vector<std::shared_ptr<Sprite>>;
+  using Paths = std::vector<std::string>;
   if (v.contains("dogIdleSkinList")) {
-    FieldCodec<Frames>::Read(v["dogIdleSkinList"], out.dogIdleSkinList, ctx);
+    FieldCodec<Paths>::Read(v["dogIdleSkinList"], out.idlePaths, ctx);
   }
   if (v.contains("dogHurtSkinList")) {
-    FieldCodec<Frames>::Read(v["dogHurtSkinList"], out.dogHurtSkinList, ctx);
+    FieldCodec<Paths>::Read(v["dogHurtSkinList"], out.hurtPaths, ctx);
   }
 }
 
 Json FieldCodec<DogSkin>::Write(const DogSkin& v, WriteContext& ctx) {
-  using Frames = std::vector<std::shared_ptr<Sprite>>;
-  return Json{{"dogIdleSkinList", FieldCodec<Frames>::Write(v.dogIdleSkinList, ctx)},
-              {"dogHurtSkinList", FieldCodec<Frames>::Write(v.dogHurtSkinList, ctx)}};
+  using Paths = std::vector<std::string>;
+  return Json{{"dogIdleSkinList", FieldCodec<Paths>::Write(v.idlePaths, ctx)},
+              {"dogHurtSkinList", FieldCodec<Paths>::Write(v.hurtPaths, ctx)}};
 }
 
 }  // namespace engine
+
+namespace {
+
+std::vector<std::shared_ptr<engine::Sprite>> LoadFrames(const std::vector<std::string>& paths) {
+  std::vector<std::shared_ptr<engine::Sprite>> frames;
+  for (const std::string& path : paths) {
+    if (std::shared_ptr<engine::Sprite> sprite =
+            engine::CurrentAssets().Load<engine::Sprite>(path)) {
+      frames.push_back(std::move(sprite));
+    }
+  }
+  return frames;
+}
+
+// "art/dog_pug.json#dog/pug/idle_0" -> "art/dog_pug.json".
+std::string AtlasOf(const std::string& spritePath) {
+  return spritePath.substr(0, spritePath.rfind('#'));
+}
+
+}  // namespace
+
+const DogSkin* SkinData::LoadSkin(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= dogSkinList.size()) {
+    return nullptr;
+  }
+  for (std::size_t k = 0; k < dogSkinList.size(); ++k) {
+    DogSkin& skin = dogSkinList[k];
+    if (static_cast<int>(k) == index || skin.dogIdleSkinList.empty()) {
+      continue;
+    }
+    skin.dogIdleSkinList.clear();
+    skin.dogHurtSkinList.clear();
+    const std::vector<std::string> worn = AtlasesOf(index);
+    for (const std::string& atlas : AtlasesOf(static_cast<int>(k))) {
+      if (std::find(worn.begin(), worn.end(), atlas) == worn.end()) {
+        engine::CurrentAssets().Forget(atlas);
+      }
+    }
+  }
+  DogSkin& skin = dogSkinList[static_cast<std::size_t>(index)];
+  if (skin.dogIdleSkinList.empty() && skin.dogHurtSkinList.empty()) {
+    skin.dogIdleSkinList = LoadFrames(skin.idlePaths);
+    skin.dogHurtSkinList = LoadFrames(skin.hurtPaths);
+  }
+  return &skin;
+}
+
+std::vector<std::string> SkinData::AtlasesOf(int index) const {
+  std::vector<std::string> atlases;
+  if (index < 0 || static_cast<std::size_t>(index) >= dogSkinList.size()) {
+    return atlases;
+  }
+  const DogSkin& skin = dogSkinList[static_cast<std::size_t>(index)];
+  for (const auto* paths : {&skin.idlePaths, &skin.hurtPaths}) {
+    for (const std::string& path : *paths) {
+      std::string atlas = AtlasOf(path);
+      if (path.find('#') != std::string::npos &&
+          std::find(atlases.begin(), atlases.end(), atlas) == atlases.end()) {
+        atlases.push_back(std::move(atlas));
+      }
+    }
+  }
+  return atlases;
+}
 
 DG_REGISTER_ASSET(SkinData, "SkinData") {
   type.Field("DogIndex", &SkinData::DogIndex).Field("dogSkinList", &SkinData::dogSkinList);
@@ -37,6 +103,15 @@ DG_REGISTER_COMPONENT(SkinManager, "SkinManager") {
   type.Field("spriteRenderer", &SkinManager::spriteRenderer)
       .Field("skinData", &SkinManager::skinData)
       .Field("isHurt", &SkinManager::isHurt);
+}
+
+void SkinManager::Awake() {
+  if (!skinData) {
+    return;
+  }
+  if (const DogSkin* skin = skinData->LoadSkin(skinData->DogIndex)) {
+    Show(skin->dogIdleSkinList, 0);
+  }
 }
 
 void SkinManager::Start() {
@@ -50,13 +125,14 @@ void SkinManager::InitSkin() {
     return;
   }
   const int index = skinData->DogIndex;
-  if (index < 0 || static_cast<std::size_t>(index) >= skinData->dogSkinList.size()) {
+  const DogSkin* worn = skinData->LoadSkin(index);
+  if (worn == nullptr) {
     engine::LogError("SkinManager '{}': skin {} is not in the skin data ({} skins)",
                      gameObject().name(), index, skinData->dogSkinList.size());
     return;
   }
   engine::Log("SkinManager '{}': wears skin {}", gameObject().name(), index);
-  const DogSkin& skin = skinData->dogSkinList[static_cast<std::size_t>(index)];
+  const DogSkin& skin = *worn;
   idleList = skin.dogIdleSkinList;
   hurtList = skin.dogHurtSkinList;
   if (idleList.size() < kIdleFrames || hurtList.size() < kHurtFrames) {

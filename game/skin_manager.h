@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -9,12 +10,16 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_database.h"
 
-/// The animation frames of one dog skin.
+/// The animation frames of one dog skin. The file names them; they are loaded only while the
+/// skin is worn (SkinData::LoadSkin), so only the worn skin's atlas is decoded.
 struct DogSkin {
-  /// The idle loop, at least 7 frames.
+  /// The idle loop, at least 7 frames; empty until loaded.
   std::vector<std::shared_ptr<engine::Sprite>> dogIdleSkinList;
-  /// The hurt animation, at least 3 frames; the last one stays.
+  /// The hurt animation, at least 3 frames; the last one stays; empty until loaded.
   std::vector<std::shared_ptr<engine::Sprite>> dogHurtSkinList;
+  /// The sprite paths of the frames, as the skin data file lists them.
+  std::vector<std::string> idlePaths;
+  std::vector<std::string> hurtPaths;
 };
 
 /// Every dog skin's frames and the skin the dogs wear, shared by every dog.
@@ -24,6 +29,13 @@ class SkinData final : public engine::ScriptableObject {
   int DogIndex = 0;
   /// One skin per shop catalogue item, in shop order.
   std::vector<DogSkin> dogSkinList;
+
+  /// The skin at index with its frames loaded (a frame that cannot load is logged and
+  /// skipped); the frames of every other skin are let go, and their atlases with the last
+  /// dog that shows them. nullptr when index is not a skin.
+  const DogSkin* LoadSkin(int index);
+  /// The atlas files the frames of skin index come from (empty when index is not a skin).
+  std::vector<std::string> AtlasesOf(int index) const;
 };
 
 /// Plays the worn skin's idle loop on a dog, and its hurt frames once the dog is stung.
@@ -50,6 +62,8 @@ class SkinManager final : public engine::Component {
   /// The idle loop until isHurt, then the hurt frames.
   engine::Routine playAnimation();
 
+  /// Shows the worn skin's first frame at once, so a new dog never shows another skin.
+  void Awake() override;
   void Start() override;
 
  private:
@@ -58,7 +72,8 @@ class SkinManager final : public engine::Component {
 
 namespace engine {
 
-/// A skin record is {"dogIdleSkinList": [sprite paths], "dogHurtSkinList": [sprite paths]}.
+/// A skin record is {"dogIdleSkinList": [sprite paths], "dogHurtSkinList": [sprite paths]};
+/// reading keeps the paths, writing gives them back.
 template <>
 struct FieldCodec<DogSkin> {
   static void Read(const Json& v, DogSkin& out, ReadContext& ctx);

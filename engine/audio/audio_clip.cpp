@@ -155,7 +155,13 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-  return LoadFromMemory(std::move(bytes), path.string(), error);
+  std::shared_ptr<AudioClip> clip = LoadFromMemory(std::move(bytes), path.string(), error);
+  if (clip && clip->streamed()) {
+    // Music plays from the file as it goes; holding it whole would cost its full size.
+    clip->bytes_ = {};
+    clip->file_ = path;
+  }
+  return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<std::uint8_t> bytes,

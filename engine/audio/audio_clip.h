@@ -23,8 +23,11 @@ class AudioClip final : public Asset {
   enum class Format { Wav, Ogg };
 
   /// Reads and checks a WAV or Ogg file; nullptr with the reason in error when it is not one.
+  /// Touches nothing but the file, so it may run on a worker (AssetPreload).
   static std::shared_ptr<AudioClip> LoadFromFile(const std::filesystem::path& path,
                                                  std::string& error);
+  /// Nothing to ready: the checks need no shared state.
+  static void PrepareWorkerLoads() {}
   /// The same from a file's bytes held in memory; name identifies the clip in log lines.
   static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<std::uint8_t> bytes,
                                                    std::string name, std::string& error);
@@ -41,6 +44,9 @@ class AudioClip final : public Asset {
   bool streamed() const { return length_ > kStreamAboveSeconds; }
   /// The asset path, or the name it was loaded under when it has none.
   const std::string& name() const { return assetPath().empty() ? name_ : assetPath(); }
+  /// Bytes of the file held in memory: none for a streamed clip loaded from a file, which
+  /// plays from the file itself.
+  std::size_t bytesHeld() const { return bytes_.size(); }
 
  private:
   friend class AudioSystem;
@@ -52,6 +58,7 @@ class AudioClip final : public Asset {
   AudioClip() = default;
 
   std::vector<std::uint8_t> bytes_;  // the file as read; the mixer decodes from it
+  std::filesystem::path file_;       // streamed clips from a file play from it instead
   std::string name_;
   Format format_ = Format::Wav;
   float length_ = 0.0f;

@@ -25,7 +25,7 @@ int ToMixVolume(float volume) {
 
 struct AudioSystem::StreamSlot {
   Mix_Music* music = nullptr;
-  std::shared_ptr<AudioClip> clip;  // holds the bytes the stream decodes from
+  std::shared_ptr<AudioClip> clip;  // holds the bytes (or names the file) the stream reads
   std::uint64_t serial = 0;
   float volume = 1.0f;
   bool userPaused = false;
@@ -196,8 +196,10 @@ AudioVoice AudioSystem::StartSampled(AudioClip& clip, bool loop, float volume) {
 AudioVoice AudioSystem::StartStream(const std::shared_ptr<AudioClip>& clip, bool loop, float volume,
                                     double startSeconds) {
   StopStream();  // one stream at a time: the newest takes the slot
-  SDL_RWops* rw = SDL_RWFromConstMem(clip->bytes_.data(), static_cast<int>(clip->bytes_.size()));
-  Mix_Music* music = Mix_LoadMUS_RW(rw, 1);
+  SDL_RWops* rw = clip->bytes_.empty() ? SDL_RWFromFile(clip->file_.string().c_str(), "rb")
+                                       : SDL_RWFromConstMem(clip->bytes_.data(),
+                                                            static_cast<int>(clip->bytes_.size()));
+  Mix_Music* music = rw != nullptr ? Mix_LoadMUS_RW(rw, 1) : nullptr;
   if (music == nullptr) {
     clip->decodeFailed_ = true;
     LogError("audio clip '{}': cannot stream: {}", clip->name(), Mix_GetError());

@@ -1,5 +1,9 @@
 #include "engine/render/sprite_atlas.h"
 
+#include "engine/core/engine.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
+
 namespace engine {
 namespace {
 
@@ -53,6 +57,16 @@ bool ReadSpriteEntry(const Json& entry, float atlasPpu, Rect& rect, Vector2& piv
 
 std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::path& path,
                                                        std::string& error) {
+  return Read(path, false, error);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::DecodeFromFile(const std::filesystem::path& path,
+                                                         std::string& error) {
+  return Read(path, true, error);
+}
+
+std::shared_ptr<SpriteAtlas> SpriteAtlas::Read(const std::filesystem::path& path, bool decodeNow,
+                                               std::string& error) {
   const Json doc = ReadJsonFile(path, error);
   if (doc.is_discarded()) {
     return nullptr;
@@ -64,7 +78,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::pa
   std::filesystem::path image = path;
   image.replace_extension(".png");
   auto atlas = std::make_shared<SpriteAtlas>();
-  atlas->texture_ = Texture::LoadFromFile(image, error);
+  atlas->texture_ =
+      decodeNow ? Texture::LoadFromFile(image, error) : Texture::OpenFile(image, error);
   if (!atlas->texture_) {
     error = "image '" + image.filename().string() + "': " + error;
     return nullptr;
@@ -91,6 +106,16 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::LoadFromFile(const std::filesystem::pa
         name, std::make_shared<Sprite>(atlas->texture_, rect, pivot, ppu, border, name));
   }
   return atlas;
+}
+
+void SpriteAtlas::OnPreloaded(SpriteAtlas& loaded) {
+  if (&loaded != this && texture_ && loaded.texture_) {
+    texture_->AdoptPixels(*loaded.texture_);
+  }
+  RenderSystem* render = Engine::Current().GetSystem<RenderSystem>();
+  if (render != nullptr && render->device() != nullptr && texture_) {
+    render->device()->Bind(*texture_);
+  }
 }
 
 std::shared_ptr<Sprite> SpriteAtlas::GetSprite(std::string_view name) const {

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
@@ -9,10 +13,13 @@
 namespace engine {
 namespace {
 
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
 // Fully transparent texels take the colour of their visible neighbours, so linear filtering
-// at a sprite's edge blends towards the sprite's colour instead of towards black.
+// at a sprite's edge blends towards the sprite's colour instead of towards black. Done in
+// place: only transparent texels change and only visible ones are read, so no copy is needed.
 void BleedTransparentTexels(std::vector<std::uint8_t>& rgba, int width, int height) {
-  const std::vector<std::uint8_t> source = rgba;
+  const std::vector<std::uint8_t>& source = rgba;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
@@ -47,6 +54,43 @@ void BleedTransparentTexels(std::vector<std::uint8_t>& rgba, int width, int heig
   }
 }
 
+bool IsPngFile(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  std::array<std::uint8_t, kPngSignature.size()> head{};
+  const bool png =
+      std::fread(head.data(), 1, head.size(), file) == head.size() && head == kPngSignature;
+  std::fclose(file);
+  return png;
+}
+
+// Decodes a PNG file straight into straight-alpha RGBA rows: the only full-size buffer is
+// the result (the image library's loader would hold a surface and a converted copy besides).
+bool DecodePng(const std::filesystem::path& path, int& width, int& height,
+               std::vector<std::uint8_t>& pixels, std::string& error) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) {
+    error = std::string("cannot read the image: ") + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  pixels.assign(PNG_IMAGE_SIZE(image), 0);
+  if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    error = std::string("cannot read the image: ") + image.message;
+    png_image_free(&image);
+    pixels = {};
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  BleedTransparentTexels(pixels, width, height);
+  return true;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba)
@@ -65,7 +109,44 @@ Texture::~Texture() {
 
 std::shared_ptr<Texture> Texture::LoadFromFile(const std::filesystem::path& path,
                                                std::string& error) {
-  return FromSurface(IMG_Load(path.string().c_str()), error);
+  std::shared_ptr<Texture> texture;
+  if (IsPngFile(path)) {
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> pixels;
+    if (DecodePng(path, w, h, pixels, error)) {
+      texture = std::make_shared<Texture>(w, h, std::move(pixels));
+    }
+  } else {
+    texture = FromSurface(IMG_Load(path.string().c_str()), error);
+  }
+  if (texture) {
+    texture->source_ = path;
+  }
+  return texture;
+}
+
+std::shared_ptr<Texture> Texture::OpenFile(const std::filesystem::path& path, std::string& error) {
+  if (!IsPngFile(path)) {
+    return LoadFromFile(path, error);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.string().c_str()) == 0) {
+    error = std::string("cannot read the image: ") + image.message;
+    png_image_free(&image);
+    return nullptr;
+  }
+  png_image_free(&image);
+  std::shared_ptr<Texture> texture(
+      new Texture(static_cast<int>(image.width), static_cast<int>(image.height)));
+  texture->source_ = path;
+  return texture;
+}
+
+void Texture::PrepareWorkerLoads() {
+  // The loaders set themselves up on first use; doing it here keeps workers from racing.
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
 std::shared_ptr<Texture> Texture::LoadFromMemory(std::span<const std::uint8_t> bytes,
@@ -83,8 +164,11 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* loaded, std::string& 
     error = std::string("cannot read the image: ") + IMG_GetError();
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* rgba = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+  }
   if (rgba == nullptr) {
     error = std::string("cannot convert the image: ") + SDL_GetError();
     return nullptr;
@@ -109,7 +193,40 @@ bool Texture::SetPixels(std::vector<std::uint8_t> rgba) {
     return false;
   }
   pixels_ = std::move(rgba);
+  source_.clear();  // made at run time now: nothing to decode them from again
   dirty_ = true;
+  return true;
+}
+
+void Texture::AdoptPixels(Texture& decoded) {
+  if (!pixels_.empty() || !dirty_ || decoded.source_ != source_ || decoded.width_ != width_ ||
+      decoded.height_ != height_) {
+    return;
+  }
+  pixels_ = std::move(decoded.pixels_);
+  decoded.pixels_ = {};
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+  if (pixels_.empty() && !source_.empty() && !sourceBroken_) {
+    sourceBroken_ = !Reload();
+  }
+  return pixels_;
+}
+
+bool Texture::Reload() const {
+  std::string error;
+  const std::shared_ptr<Texture> again = LoadFromFile(source_, error);
+  if (!again) {
+    LogError("Texture '{}': cannot decode it: {}", source_.string(), error);
+    return false;
+  }
+  if (again->width_ != width_ || again->height_ != height_) {
+    LogError("Texture '{}': the file changed size to {}x{}", source_.string(), again->width_,
+             again->height_);
+    return false;
+  }
+  pixels_ = std::move(again->pixels_);
   return true;
 }
 
@@ -125,9 +242,12 @@ SDL_Texture* Texture::Acquire(RenderDevice& device) const {
     StoreHandle(device, handle);
     dirty_ = true;
   }
-  if (dirty_ && !pixels_.empty()) {
+  if (dirty_ && !pixels().empty()) {
     SDL_UpdateTexture(handle, nullptr, pixels_.data(), width_ * 4);
     dirty_ = false;
+    if (!source_.empty()) {
+      pixels_ = {};  // the device holds them now; the file gives them back if ever needed
+    }
   }
   return handle;
 }

@@ -22,6 +22,29 @@ std::filesystem::path AssetDatabase::Resolve(std::string_view relative) const {
   return main;
 }
 
+void AssetDatabase::Forget(std::string_view file) {
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    const std::string& path = it->first.second;
+    const bool inside = path.size() > file.size() && path[file.size()] == '#';
+    if (path.compare(0, file.size(), file) == 0 && (path.size() == file.size() || inside)) {
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::shared_ptr<Asset> AssetDatabase::Adopt(std::type_index type, std::string_view path,
+                                            std::shared_ptr<Asset> asset) {
+  auto key = std::make_pair(type, std::string(path));
+  if (const auto it = cache_.find(key); it != cache_.end()) {
+    return it->second;
+  }
+  asset->assetPath_ = std::string(path);
+  cache_.emplace(std::move(key), asset);
+  return asset;
+}
+
 AssetDatabase& Engine::assets() {
   if (!assets_) {
     assets_ = SceneService<AssetDatabase>(new AssetDatabase(), [](AssetDatabase* a) { delete a; });

@@ -54,6 +54,25 @@ class AssetDatabase {
   std::shared_ptr<T> Load(std::string_view path);
   /// Forgets cached assets; live users keep their copies.
   void Clear() { cache_.clear(); }
+  /// Forgets the cached assets of one file: the file itself and the assets inside it
+  /// ("atlas.json" and "atlas.json#sprite"); live users keep their copies, so its memory goes
+  /// with the last of them.
+  void Forget(std::string_view file);
+  /// True when the asset is cached, so Load returns it without reading anything.
+  template <typename T>
+  bool Contains(std::string_view path) const {
+    return Cached<T>(path) != nullptr;
+  }
+  /// The cached asset, or nullptr; never reads a file.
+  template <typename T>
+  std::shared_ptr<T> Cached(std::string_view path) const {
+    const auto it = cache_.find(std::make_pair(std::type_index(typeid(T)), std::string(path)));
+    return it == cache_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+  /// Caches an asset loaded elsewhere (on a worker) under its path, unless a load got there
+  /// first; returns the cached one.
+  std::shared_ptr<Asset> Adopt(std::type_index type, std::string_view path,
+                               std::shared_ptr<Asset> asset);
 
  private:
   std::filesystem::path root_ = "assets";

@@ -82,7 +82,7 @@ GameObject& RootCanvas(GameObject& parent, std::string_view name, int order) {
 }
 
 std::string DogFrame(int frame) {
-  return "art/dogs.json#dog/shiba/idle_" + std::to_string(frame % kDogFrames);
+  return "art/dog_shiba.json#dog/shiba/idle_" + std::to_string(frame % kDogFrames);
 }
 std::string BeeFrame(int frame) {
   return "art/actors.json#bee/fly_" + std::to_string(frame % kBeeFrames);

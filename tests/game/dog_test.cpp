@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "engine/render/sprite_atlas.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/audio_manager.h"
 #include "game/bee_controller.h"
@@ -13,7 +15,7 @@
 namespace game_test {
 namespace {
 
-const std::string kShiba = "art/dogs.json#dog/shiba/";
+const std::string kShiba = "art/dog_shiba.json#dog/shiba/";
 
 std::string ShownFrame(engine::GameObject& dog) {
   const auto* renderer = dog.GetComponent<engine::SpriteRenderer>();
@@ -184,6 +186,38 @@ TEST_F(DogSkinAnimation, IdleLoopsSevenFramesThenAStingFinishesTheFrameAndPlaysT
   ASSERT_TRUE(h.RunUntil([&] { return ShownFrame(*dog) == kShiba + "hurt_2"; }, 7));
   h.RunFrames(120);
   EXPECT_EQ(ShownFrame(*dog), kShiba + "hurt_2");
+}
+
+TEST_F(DogSkinAnimation, OnlyTheWornSkinIsDecodedAndASkinWornLaterLoadsWithTheNextDog) {
+  const char* const kSkins[] = {"shiba",  "pug",    "husky", "dalmatian", "beagle",
+                                "poodle", "golden", "choco", "corgi"};
+  auto atlasOf = [](const std::string& skin) { return "art/dog_" + skin + ".json"; };
+  engine::GameObject* dog = h.Spawn("prefabs/dog.json");
+  ASSERT_NE(dog, nullptr);
+  EXPECT_EQ(ShownFrame(*dog), kShiba + "idle_0") << "the worn skin from the first frame on";
+  h.RunFrames(1);
+  engine::AssetDatabase& assets = h.engine().assets();
+  for (const char* skin : kSkins) {
+    EXPECT_EQ(assets.Contains<engine::SpriteAtlas>(atlasOf(skin)), std::string(skin) == "shiba")
+        << skin;
+  }
+  const std::weak_ptr<engine::Texture> shibaPixels =
+      dog->GetComponent<engine::SpriteRenderer>()->sprite->texture();
+
+  // Worn after start (bought in the shop, granted by an offer): the next dog wears it.
+  SkinData& data = *dog->GetComponent<SkinManager>()->skinData;
+  data.DogIndex = 2;
+  h.engine().DestroyImmediate(*dog);
+  engine::GameObject* next = h.Spawn("prefabs/dog.json");
+  ASSERT_NE(next, nullptr);
+  h.RunFrames(1);
+  EXPECT_EQ(ShownFrame(*next), "art/dog_husky.json#dog/husky/idle_0");
+  EXPECT_EQ(next->GetComponent<SkinManager>()->idleList.size(), 7u);
+  EXPECT_EQ(next->GetComponent<SkinManager>()->hurtList.size(), 3u);
+  EXPECT_TRUE(assets.Contains<engine::SpriteAtlas>(atlasOf("husky")));
+  EXPECT_FALSE(assets.Contains<engine::SpriteAtlas>(atlasOf("shiba")));
+  EXPECT_TRUE(shibaPixels.expired()) << "the skin no dog wears is still in memory";
+  data.DogIndex = 0;
 }
 
 TEST_F(DogSkinAnimation, ADogHurtBeforeItsFirstFrameGoesStraightToTheHurtFrames) {

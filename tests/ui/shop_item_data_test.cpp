@@ -39,7 +39,7 @@ class CatalogueTest : public ::testing::Test {
 TEST_F(CatalogueTest, SellsEverySkinTheArtToolDrawsOnceWithItsOwnFrames) {
   std::string error;
   const engine::Json atlas =
-      engine::ReadJsonFile(host.engine().assets().Resolve("art/dogs.json"), error);
+      engine::ReadJsonFile(host.engine().assets().Resolve("art/dog_icons.json"), error);
   ASSERT_TRUE(atlas.is_object()) << error;
   std::set<std::string> drawn;
   for (const auto& [name, rect] : atlas["sprites"].items()) {
@@ -54,7 +54,9 @@ TEST_F(CatalogueTest, SellsEverySkinTheArtToolDrawsOnceWithItsOwnFrames) {
     const std::string skin = SkinOf(item.itemIcon->name());
     EXPECT_TRUE(sold.insert(skin).second) << skin << " is sold twice";
     EXPECT_FALSE(item.itemName.empty());
-    const DogSkin& frames = skins->dogSkinList[k];
+    const DogSkin* loaded = skins->LoadSkin(static_cast<int>(k));
+    ASSERT_NE(loaded, nullptr);
+    const DogSkin& frames = *loaded;
     ASSERT_EQ(frames.dogIdleSkinList.size(), static_cast<std::size_t>(SkinManager::kIdleFrames));
     ASSERT_EQ(frames.dogHurtSkinList.size(), static_cast<std::size_t>(SkinManager::kHurtFrames));
     for (const auto* list : {&frames.dogIdleSkinList, &frames.dogHurtSkinList}) {

@@ -12,7 +12,10 @@ namespace artgen {
 
 std::vector<AtlasSpec> BuildCatalogue() {
   std::vector<AtlasSpec> atlases;
-  atlases.push_back({"dogs", DogSprites()});
+  for (const DogSkin& skin : DogSkins()) {
+    atlases.push_back({"dog_" + skin.name, DogSprites(skin)});
+  }
+  atlases.push_back({"dog_icons", DogIconSprites()});
   atlases.push_back({"actors", ActorSprites()});
   atlases.push_back({"level", LevelSprites()});
   atlases.push_back({"ui", UiSprites()});

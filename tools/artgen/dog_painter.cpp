@@ -727,15 +727,21 @@ void PaintDog(cairo_t* cr, const DogSkin& skin, const DogPose& pose) {
   cairo_restore(cr);
 }
 
-std::vector<SpriteSpec> DogSprites() {
+std::vector<SpriteSpec> DogSprites(const DogSkin& skin) {
+  std::vector<SpriteSpec> sprites;
+  for (int i = 0; i < kDogIdleFrames; ++i) {
+    sprites.push_back(DogFrame(skin, "idle_" + std::to_string(i), IdlePose(i)));
+  }
+  for (int i = 0; i < kDogHurtFrames; ++i) {
+    sprites.push_back(DogFrame(skin, "hurt_" + std::to_string(i), HurtPose(i)));
+  }
+  return sprites;
+}
+
+std::vector<SpriteSpec> DogIconSprites() {
   std::vector<SpriteSpec> sprites;
   for (const DogSkin& skin : DogSkins()) {
-    for (int i = 0; i < kDogIdleFrames; ++i) {
-      sprites.push_back(DogFrame(skin, "idle_" + std::to_string(i), IdlePose(i)));
-    }
-    for (int i = 0; i < kDogHurtFrames; ++i) {
-      sprites.push_back(DogFrame(skin, "hurt_" + std::to_string(i), HurtPose(i)));
-    }
+    sprites.push_back(DogFrame(skin, "icon", IdlePose(0)));
   }
   return sprites;
 }

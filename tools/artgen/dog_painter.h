@@ -74,7 +74,10 @@ DogPose IdlePose(int frame);
 DogPose HurtPose(int frame);
 /// Draws the dog centred in a kDogFrameSize square.
 void PaintDog(cairo_t* cr, const DogSkin& skin, const DogPose& pose);
-/// "dog/<skin>/idle_<i>" and "dog/<skin>/hurt_<i>" for every skin.
-std::vector<SpriteSpec> DogSprites();
+/// "dog/<skin>/idle_<i>" and "dog/<skin>/hurt_<i>" of one skin: the frames of its own atlas,
+/// so a game that shows one skin decodes only that skin.
+std::vector<SpriteSpec> DogSprites(const DogSkin& skin);
+/// "dog/<skin>/icon" for every skin: its first idle frame, for the shop and the offers.
+std::vector<SpriteSpec> DogIconSprites();
 
 }  // namespace artgen

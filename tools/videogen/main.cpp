@@ -16,7 +16,7 @@ namespace {
 int MakeAll(const std::filesystem::path& art, const std::filesystem::path& out) {
   videogen::SpriteSheet sheet;
   std::string error;
-  if (!sheet.Load(art, {"dogs", "actors", "ui"}, error)) {
+  if (!sheet.Load(art, {"dog_corgi", "dog_pug", "actors", "ui"}, error)) {
     std::cerr << "dg_videogen: " << error << '\n';
     return 1;
   }

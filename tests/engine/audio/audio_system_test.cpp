@@ -210,6 +210,25 @@ TEST_F(DummyDeviceTest, StreamedClipsShareOneSlotAndTheNewestTakesIt) {
   EXPECT_EQ(audio.CountVoices().playing, 0);
 }
 
+TEST_F(DummyDeviceTest, LongClipsFromFilesPlayFromTheFileAndShortOnesFromMemory) {
+  audio_test::TempFolder folder("dg_audio_stream");
+  const double length = AudioClip::kStreamAboveSeconds + 2.0;
+  audio_test::WriteFile(folder.path() / "music.wav", MakeWav(length));
+  audio_test::WriteFile(folder.path() / "click.wav", MakeWav(0.25));
+  std::string error;
+  std::shared_ptr<AudioClip> music = AudioClip::LoadFromFile(folder.path() / "music.wav", error);
+  std::shared_ptr<AudioClip> click = AudioClip::LoadFromFile(folder.path() / "click.wav", error);
+  ASSERT_TRUE(music && click) << error;
+  EXPECT_EQ(music->bytesHeld(), 0u);
+  EXPECT_GT(click->bytesHeld(), 0u);
+  AudioSource& source = MakeSource(music, true);
+  source.Play();
+  host.RunFrames(5);
+  EXPECT_EQ(audio.CountVoices().playing, 1);
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_FALSE(log.ContainsError("music.wav"));
+}
+
 TEST_F(DummyDeviceTest, AnUndecodableClipLogsOneErrorNamingItAndKeepsItsClock) {
   struct Case {
     const char* name;

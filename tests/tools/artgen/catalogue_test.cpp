@@ -329,6 +329,22 @@ TEST_P(DogFrames, HurtIsClearlyDifferentFromIdle) {
   }
 }
 
+// A shop that shows icons and a level that shows one skin must not decode the other skins.
+TEST_P(DogFrames, SitInAnAtlasOfTheirOwnAndHaveAnIconLikeTheirFirstIdleFrame) {
+  const std::string& skin = GetParam();
+  const RenderedAtlas* atlas = AtlasOf(Frame(skin, "idle", 0));
+  ASSERT_NE(atlas, nullptr);
+  EXPECT_EQ(atlas->name, "dog_" + skin);
+  for (const auto& [name, rect] : atlas->rects) {
+    EXPECT_EQ(name.rfind("dog/" + skin + "/", 0), 0u) << name << " shares the skin's atlas";
+  }
+  const std::string icon = "dog/" + skin + "/icon";
+  const RenderedAtlas* icons = AtlasOf(icon);
+  ASSERT_NE(icons, nullptr);
+  EXPECT_EQ(icons->name, "dog_icons");
+  EXPECT_EQ(Difference(Cut(icon), Cut(Frame(skin, "idle", 0))), 0.0);
+}
+
 std::vector<std::string> SkinNames() {
   std::vector<std::string> names;
   for (const DogSkin& skin : DogSkins()) {

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Games, PromoClip, ::testing::ValuesIn(PromoGames()),
 void MakeAgain(const PromoGame& game, const std::filesystem::path& dir) {
   SpriteSheet sheet;
   std::string error;
-  ASSERT_TRUE(sheet.Load(kArtDir, {"dogs", "actors", "ui"}, error)) << error;
+  ASSERT_TRUE(sheet.Load(kArtDir, {"dog_corgi", "dog_pug", "actors", "ui"}, error)) << error;
   ASSERT_TRUE(WriteClip(sheet, game, dir, error)) << error;
   ASSERT_TRUE(WriteIcon(sheet, game, dir, error)) << error;
 }

@@ -34,6 +34,7 @@ DG_REGISTER_COMPONENT(PolygonRenderer, "PolygonRenderer") {
       .Field("sprite", &PolygonRenderer::sprite)
       .Field("edgeSprite", &PolygonRenderer::edgeSprite)
       .Field("edgeRise", &PolygonRenderer::edgeRise)
+      .Field("edgeHeight", &PolygonRenderer::edgeHeight)
       .Field("outline", &PolygonRenderer::outline)
       .Field("outlineColor", &PolygonRenderer::outlineColor)
       .Field("outlineWidth", &PolygonRenderer::outlineWidth);
@@ -86,13 +87,14 @@ void PolygonRenderer::AppendSpriteMesh(DrawList& list, const SpriteMesh& mesh, c
 
 void PolygonRenderer::UpdateMeshes() {
   if (meshPoints_ == points && meshSprite_ == sprite && meshEdgeSprite_ == edgeSprite &&
-      meshEdgeRise_ == edgeRise) {
+      meshEdgeRise_ == edgeRise && meshEdgeHeight_ == edgeHeight) {
     return;
   }
   meshPoints_ = points;
   meshSprite_ = sprite;
   meshEdgeSprite_ = edgeSprite;
   meshEdgeRise_ = edgeRise;
+  meshEdgeHeight_ = edgeHeight;
   fillMesh_.Clear();
   edgeMesh_.Clear();
   if (sprite) {
@@ -113,7 +115,11 @@ void PolygonRenderer::UpdateMeshes() {
     }
     const Vector2 normal{d.y / length * turn, -d.x / length * turn};
     if (normal.y >= kUpFacing) {
-      AddHangingStrip(edgeMesh_, *edgeSprite, a, b, edgeRise, TileOf(*edgeSprite));
+      Vector2 tile = TileOf(*edgeSprite);
+      if (edgeHeight > 0.0f) {
+        tile.y = edgeHeight;
+      }
+      AddHangingStrip(edgeMesh_, *edgeSprite, a, b, edgeRise, tile);
     }
   }
 }

@@ -28,6 +28,8 @@ class PolygonRenderer final : public Renderer {
   std::shared_ptr<Sprite> edgeSprite;
   /// How far the edge strip's top rises above the edge (world units).
   float edgeRise = 0.1f;
+  /// The edge strip's height (world units); 0 keeps the sprite's own.
+  float edgeHeight = 0.0f;
   /// Draws a stroke along the edge, in outlineColor.
   bool outline = false;
   Color outlineColor = Color::Black();
@@ -56,6 +58,7 @@ class PolygonRenderer final : public Renderer {
   std::shared_ptr<Sprite> meshSprite_;
   std::shared_ptr<Sprite> meshEdgeSprite_;
   float meshEdgeRise_ = 0.0f;
+  float meshEdgeHeight_ = 0.0f;
   std::vector<Vector2> meshPoints_;
 };
 

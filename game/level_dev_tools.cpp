@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -155,8 +156,8 @@ bool LevelDevTools::SaveSolution() {
     return false;
   }
   std::string error;
-  const std::string text =
-      WithSolution(read.str(), Thinned(drawing->lastStroke), controller->Star(), error);
+  const std::vector<engine::Vector2> stroke = Thinned(drawing->lastStroke);
+  const std::string text = WithSolution(read.str(), stroke, controller->Star(), error);
   if (text.empty()) {
     engine::LogError("LevelDevTools: '{}': {}", path, error);
     return false;
@@ -177,7 +178,7 @@ bool LevelDevTools::SaveSolution() {
     return false;
   }
   engine::Log("LevelDevTools: saved a {}-star solution of {} points into '{}'", controller->Star(),
-              Thinned(drawing->lastStroke).size(), path);
+              stroke.size(), path);
   return true;
 }
 

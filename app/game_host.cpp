@@ -26,6 +26,7 @@
 #include "engine/storage/prefs_system.h"
 #include "engine/tasks/task_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_data_manager.h"
 #include "game/level_autoplay.h"
 #include "sdk/ads/ad_network_settings.h"
 #include "sdk/ads/mediation_sdk.h"
@@ -37,6 +38,7 @@ namespace {
 // Frames a headless run without --frames plays before it stops by itself.
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr const char* kWindowSettingsFile = "window.json";
+constexpr const char* kBootSceneName = "Boot";
 
 /// The build-settings sections whose addresses --promo-base points at its server: the
 /// cross-promotion catalogue and cross-map, and the house-ad configuration.
@@ -63,6 +65,15 @@ bool LoadFirstScene(engine::Engine& engine, const AppOptions& options) {
   // Development runs say which scene is on screen (scripted play follows the log).
   scenes.AddSceneLoaded(
       [](const engine::SceneInfo& scene) { engine::Log("scene '{}' loaded", scene.name); });
+  if (options.level > 0 && !options.autoplay) {
+    // The boot scene's data holder opens that level instead of the saved one.
+    const int level = options.level;
+    scenes.AddSceneLoaded([level](const engine::SceneInfo& scene) {
+      if (scene.name == kBootSceneName && GameDataManager::instance) {
+        GameDataManager::instance->startLevel = level;
+      }
+    });
+  }
   const int index = options.scene.empty() ? 0 : scenes.BuildIndexOf(options.scene);
   if (index < 0) {
     std::fprintf(stderr, "doodle-guard: no scene named '%s'\n", options.scene.c_str());

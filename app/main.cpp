@@ -17,9 +17,12 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", options.dataDir,
                  "Folder for saved progress and settings (default: the user's data folder)");
-  cli.add_flag("--dev", options.dev, "Development build behaviour: engine log on");
+  cli.add_flag(
+      "--dev", options.dev,
+      "Development build behaviour: engine log on, designer keys (F5 reload, F6 save the stroke)");
   cli.add_flag("--autoplay", options.autoplay, "Play through without input and print results");
-  cli.add_option("--level", options.level, "With --autoplay: play only this level (from 1)")
+  cli.add_option("--level", options.level,
+                 "Open level N (from 1); with --autoplay: play only this level")
       ->check(CLI::PositiveNumber);
   cli.add_flag("--baseline", options.baseline,
                "With --autoplay: tap the level's losing baseline instead of its solution");

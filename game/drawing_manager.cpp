@@ -112,6 +112,7 @@ DG_REGISTER_COMPONENT(DrawingManager, "DrawingManager") {
       .Field("path", &DrawingManager::path)
       .Field("dot", &DrawingManager::dot)
       .Field("blockLine", &DrawingManager::blockLine)
+      .Field("refusalCue", &DrawingManager::refusalCue)
       .Field("colorStart", &DrawingManager::colorStart)
       .Field("colorEnd", &DrawingManager::colorEnd)
       .Field("widthStart", &DrawingManager::widthStart)
@@ -207,6 +208,7 @@ void DrawingManager::FixedUpdate() {
 // ---- touches ----
 
 void DrawingManager::onTouchDown() {
+  refusalShown_ = false;
   prepareDrawFinish = false;
   newVerticies.clear();
   canDraw = true;
@@ -221,6 +223,11 @@ void DrawingManager::onTouchDown() {
 void DrawingManager::initCanDraw() {
   if (mouseRay) {
     canDraw = false;
+    // Once a touch, so a finger held on the obstacle does not keep popping the mark.
+    if (refusalCue && !refusalShown_) {
+      refusalCue->Show(FingerWorldPosition());
+      refusalShown_ = true;
+    }
   }
   if (engine::EventSystem::IsPointerOverGameObject(kFingerPointerId)) {
     canDraw = false;
@@ -426,6 +433,9 @@ void DrawingManager::onTouchUp() {
       }
       const Vector3 pointer = PointerPosition();
       makeAPoint({pointer.x, pointer.y, 0.0f});
+    } else {
+      // The stroke was drawn with its body at the origin, so its points are world points.
+      lastStroke = newVerticies;
     }
   }
   gameObject().SetActive(false);

@@ -9,6 +9,7 @@
 #include "engine/core/tags.h"
 #include "engine/physics/physics_world.h"
 #include "game/game_controller.h"
+#include "game/refusal_cue.h"
 
 namespace engine {
 class Camera;
@@ -78,6 +79,8 @@ class DrawingManager final : public engine::Component {
   engine::Ref<engine::GameObject> dot;
   /// Two-point line shown while the next segment is refused.
   engine::Ref<engine::LineRenderer> blockLine;
+  /// Shown where a touch is refused because it began on an obstacle; optional.
+  engine::Ref<RefusalCue> refusalCue;
   /// Stroke colour at the first point; dots take it too.
   engine::Color colorStart = engine::Color::Black();
   /// Stroke colour at the last point.
@@ -114,6 +117,9 @@ class DrawingManager final : public engine::Component {
   float twoStarDistance = 0.0f;
   /// Ink left: B minus the stroke length so far; negative once overdrawn.
   float currentPathDistance = 0.0f;
+  /// The points of the last finished stroke as drawn (world units, drawing order); empty
+  /// until a stroke was made.
+  std::vector<engine::Vector2> lastStroke;
   /// Unlimited ink granted by the extra-ink reward.
   bool isInfinite = false;
   /// The level controller: its levelIndex picks the budget, its stars are lowered here.
@@ -195,6 +201,8 @@ class DrawingManager final : public engine::Component {
   engine::Vector3 PointerPosition() const;
 
   engine::Ref<engine::Camera> camera_;
+  /// The refusal cue was shown for the touch in progress.
+  bool refusalShown_ = false;
   engine::Ref<engine::TargetJoint2D> pointerJoint_;
   engine::Ref<engine::CircleCollider2D> pointerCollider_;
   // What the stroke's polygon was last given: its points and widths.

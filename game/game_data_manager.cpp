@@ -27,6 +27,12 @@ void GameDataManager::Start() {
     return;
   }
   currentLevel = SaveManager::instance->Level();
+  const int levels = levelData ? static_cast<int>(levelData->level.size()) : 0;
+  if (startLevel > 0 && startLevel <= levels) {
+    currentLevel = startLevel - 1;
+  } else if (startLevel > 0) {
+    engine::LogError("GameDataManager: there is no level {}; the saved level opens", startLevel);
+  }
   WearSavedSkin(SaveManager::instance->CurrentSkin());
 }
 

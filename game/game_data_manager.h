@@ -18,6 +18,9 @@ class GameDataManager final : public engine::Component {
   std::shared_ptr<SkinData> skinData;
   /// Zero-based index of the level the next game scene plays.
   int currentLevel = 0;
+  /// One-based level to open instead of the saved one when the game starts (a designer's
+  /// --level); 0 continues where the player left off.
+  int startLevel = 0;
 
   void Awake() override;
   void Start() override;

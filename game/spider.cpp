@@ -1,9 +1,14 @@
 #include "game/spider.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/hinge_joint_2d.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/serialization.h"
@@ -13,6 +18,18 @@ namespace {
 constexpr const char* kDogTag = "Dog";
 constexpr const char* kLineTag = "Line";
 constexpr int kThreadPoints = 2;
+constexpr engine::Vector2 kDown{0.0f, -1.0f};
+// Probe length beyond one step's travel, so a fast fall never skips a thin floor.
+constexpr float kProbeMargin = 0.05f;
+
+/// Ground the spider can rest on: solid, and not something it could carry off.
+bool IsGround(const engine::Collider2D& collider, const engine::GameObject& self) {
+  if (collider.isTrigger() || &collider.gameObject() == &self) {
+    return false;
+  }
+  const engine::Rigidbody2D* body = collider.attachedRigidbody();
+  return body == nullptr || body->bodyType() == engine::RigidbodyType2D::Static;
+}
 
 }  // namespace
 
@@ -47,6 +64,34 @@ void Spider::Test() {
   start = true;
 }
 
+void Spider::FixedUpdate() {
+  if (!flag || onceTime || landed_ || !body_ ||
+      body_->bodyType() != engine::RigidbodyType2D::Dynamic) {
+    return;
+  }
+  LandIfGroundBelow();
+}
+
+void Spider::LandIfGroundBelow() {
+  const auto* circle = GetComponent<engine::CircleCollider2D>();
+  const float radius = circle != nullptr ? circle->radius() : 0.0f;
+  const float speed = std::max(0.0f, -body_->velocity().y);
+  const float reach = radius + speed * engine::Time::fixedDeltaTime() + kProbeMargin;
+  const engine::Vector3 p = transform().position();
+  for (const engine::RaycastHit2D& hit : engine::Physics2D::RaycastAll({p.x, p.y}, kDown, reach)) {
+    if (!hit.collider || !IsGround(*hit.collider, gameObject())) {
+      continue;
+    }
+    body_->SetVelocity({0.0f, 0.0f});
+    body_->SetBodyType(engine::RigidbodyType2D::Static);
+    // A probe that starts inside the ground reports the origin; stay where it is then.
+    const float restY = hit.distance > 0.0f ? hit.point.y + radius : p.y;
+    transform().SetPosition({p.x, restY, p.z});
+    landed_ = true;
+    return;
+  }
+}
+
 void Spider::Update() {
   if (!start) {
     return;
@@ -57,7 +102,7 @@ void Spider::Update() {
     thread->SetPosition(0, startPos);
     thread->SetPosition(1, now);
   }
-  if (now.y < startPos.y || !body_) {
+  if (now.y < startPos.y || !body_ || landed_) {
     return;
   }
   // Back at the anchor height: it hangs there for good with whatever it carries.
@@ -92,6 +137,7 @@ void Spider::OnTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void Spider::GrabDog(engine::Rigidbody2D& dog) {
+  Lift();
   SetGravityScale(kDogLiftGravityScale);
   engine::Log("{}", kDogLiftGravityScale);
   auto& hinge = gameObject().AddComponent<engine::HingeJoint2D>();
@@ -100,9 +146,18 @@ void Spider::GrabDog(engine::Rigidbody2D& dog) {
 }
 
 void Spider::GrabLine(engine::Rigidbody2D& line) {
+  Lift();
   // Heavier strokes need a stronger lift.
   SetGravityScale(-(line.mass() + kLineLiftExtra));
   gameObject().AddComponent<engine::HingeJoint2D>().connectedBody = &line;
+}
+
+void Spider::Lift() {
+  // A spider resting on the ground climbs again with what walks into it.
+  if (landed_ && body_) {
+    body_->SetBodyType(engine::RigidbodyType2D::Dynamic);
+    landed_ = false;
+  }
 }
 
 void Spider::SetGravityScale(float scale) {

@@ -13,7 +13,8 @@ class Rigidbody2D;
 /// A hazard that hangs at its anchor while the player draws, drops on a thread when play
 /// starts, and hauls up the first dog or stroke it touches until it is back at its anchor.
 /// Its object carries a body that does not fall before release, a trigger collider that
-/// starts disabled and a line renderer for the thread.
+/// starts disabled and a line renderer for the thread. A spider that catches nothing on
+/// the way down stops on the first solid ground below it.
 class Spider final : public engine::Component {
  public:
   /// Downward pull once released.
@@ -40,8 +41,11 @@ class Spider final : public engine::Component {
   void Test();
   /// The body the hinge holds, or nullptr before a grab (or once that body is gone).
   engine::Rigidbody2D* grabbedBody() const { return grabbed_.Get(); }
+  /// It fell onto solid ground without catching anything and rests there.
+  bool landed() const { return landed_; }
 
   void Start() override;
+  void FixedUpdate() override;
   void Update() override;
   void OnTriggerEnter2D(engine::Collider2D& other) override;
 
@@ -51,8 +55,13 @@ class Spider final : public engine::Component {
   /// Hinges the spider to the stroke's body, with a lift that grows with its mass.
   void GrabLine(engine::Rigidbody2D& line);
   void SetGravityScale(float scale);
+  /// Lets a landed spider climb again.
+  void Lift();
+  /// Stops the fall on a solid collider the spider would reach within this step.
+  void LandIfGroundBelow();
 
   engine::Ref<engine::Rigidbody2D> body_;
   engine::Ref<engine::LineRenderer> thread_;
   engine::Ref<engine::Rigidbody2D> grabbed_;
+  bool landed_ = false;
 };

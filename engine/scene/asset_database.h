@@ -52,6 +52,10 @@ class AssetDatabase {
   /// The asset, or nullptr with an error log naming the file and the reason.
   template <typename T>
   std::shared_ptr<T> Load(std::string_view path);
+  /// Reads the file again (a designer changed it): on success the new copy replaces the
+  /// cached one and is returned; otherwise nullptr with an error log, the cache unchanged.
+  template <typename T>
+  std::shared_ptr<T> Reload(std::string_view path);
   /// Forgets cached assets; live users keep their copies.
   void Clear() { cache_.clear(); }
   /// Forgets the cached assets of one file: the file itself and the assets inside it
@@ -128,6 +132,22 @@ std::shared_ptr<T> AssetDatabase::Load(std::string_view path) {
   static_cast<Asset&>(*asset).assetPath_ = std::string(path);
   cache_.emplace(key, asset);
   return asset;
+}
+
+template <typename T>
+std::shared_ptr<T> AssetDatabase::Reload(std::string_view path) {
+  const auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
+  const auto it = cache_.find(key);
+  std::shared_ptr<Asset> kept;
+  if (it != cache_.end()) {
+    kept = it->second;
+    cache_.erase(it);
+  }
+  std::shared_ptr<T> fresh = Load<T>(path);
+  if (!fresh && kept) {
+    cache_.emplace(key, std::move(kept));
+  }
+  return fresh;
 }
 
 /// Asset fields are a path relative to the assets folder, or null.

@@ -9,6 +9,7 @@
 #include "save/save_file.h"
 #include "save/save_manager.h"
 #include "tests/game/level_fixture.h"
+#include "tests/game/level_list.h"
 
 namespace game_test {
 namespace {
@@ -20,7 +21,7 @@ TEST_F(GameFlow, ALevelIndexEqualToTheLevelCountPlaysTheFirstLevel) {
   Play([](GameDataManager& data) {
     data.currentLevel = static_cast<int>(data.levelData->level.size());
   });
-  EXPECT_EQ(controller().maxLevel, 12);
+  EXPECT_EQ(controller().maxLevel, ListedLevelCount());
   EXPECT_EQ(controller().levelIndex, 0);
   ASSERT_TRUE(controller().currentLevel);
   EXPECT_EQ(controller().currentLevel->gameObject().name(), "Level1(Clone)");
@@ -123,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(GameFlow, SaveResult,
                          ::testing::Values(SaveCase{2, 2, 2, false}, SaveCase{2, 3, 3, true},
                                            SaveCase{3, 1, 3, false}, SaveCase{0, 1, 1, true}));
 
+constexpr std::size_t kTwelveLevels = 12;
+
 struct IndexCase {
   int currentLevel;
   int played;  // zero-based index of the level that is played
@@ -135,6 +138,9 @@ class LevelIndex : public LevelFixture, public ::testing::WithParamInterface<Ind
 TEST_P(LevelIndex, PlaysAnExistingLevelAndKeepsItsBestStars) {
   const std::vector<std::int32_t> stars = {1, 2, 3, 3, 2, 3, 1, 3, 2, 3, 3, 2};
   Play([&stars](GameDataManager& data) {
+    // The cases are worked out for a game of twelve levels, whatever the game ships.
+    data.levelData->level.resize(kTwelveLevels);
+    data.levelData->levelInk.resize(kTwelveLevels);
     data.currentLevel = GetParam().currentLevel;
     SaveManager::instance->data.levelStar = stars;
   });

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/hinge_joint_2d.h"
 #include "engine/render/line_renderer.h"
@@ -164,6 +165,37 @@ TEST_F(SpiderTest, IsReleasedOnlyOnce) {
   h.RunFrames(30);
   EXPECT_EQ(BodyOf(spider).bodyType(), RigidbodyType2D::Static);
   EXPECT_EQ(spider.transform().position().y, kAnchor.y);
+}
+
+TEST_F(SpiderTest, ThatCatchesNothingStopsOnTheGroundWithItsThreadAboveIt) {
+  AddGround();
+  Spider& spider = SpawnSpider();
+  const float radius = spider.GetComponent<engine::CircleCollider2D>()->radius();
+  spider.SetWhenGamePlaying();
+  ASSERT_TRUE(h.RunUntil([&] { return spider.landed(); }, kGrabFrames));
+  h.RunFrames(120);
+
+  EXPECT_FALSE(spider.onceTime);
+  EXPECT_NEAR(spider.transform().position().y, kGroundTop + radius, 0.02f);
+  EXPECT_EQ(BodyOf(spider).bodyType(), RigidbodyType2D::Static);
+  auto* thread = spider.GetComponent<engine::LineRenderer>();
+  ASSERT_EQ(thread->positionCount(), 2);
+  EXPECT_EQ(thread->GetPosition(0).y, kAnchor.y);
+  EXPECT_GT(thread->GetPosition(1).y, kGroundTop);
+}
+
+TEST_F(SpiderTest, RestingOnTheGroundStillCarriesADogThatWalksIntoIt) {
+  AddGround();
+  Spider& spider = SpawnSpider();
+  spider.SetWhenGamePlaying();
+  ASSERT_TRUE(h.RunUntil([&] { return spider.landed(); }, kGrabFrames));
+  engine::Rigidbody2D& dog = AddCarried("Dog", "Dog", 1.2f, 1.0f);
+  const float restingY = dog.position().y;
+  dog.SetVelocity({-3.0f, 0.0f});
+  ASSERT_TRUE(h.RunUntil([&] { return spider.onceTime; }, kGrabFrames));
+  h.RunFrames(180);
+  EXPECT_FALSE(spider.landed());
+  EXPECT_GT(dog.position().y, restingY + 2.0f);
 }
 
 TEST_F(SpiderTest, HangsStillAndIgnoresADogFallingPastItBeforeRelease) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <tuple>
+#include <utility>
 
 #include "tools/artgen/paint.h"
 
@@ -317,6 +319,322 @@ SpriteSpec Platform(std::string name, Rgba colour, bool grass) {
   return sprite;
 }
 
+// ---- Scenery: the sky, clouds and hills behind every level, fills, edges, decorations.
+
+constexpr int kSkyWidth = 32;
+constexpr int kSkyHeight = 512;
+constexpr int kHillWidth = 512;
+// Fills repeat every kFillTile pixels; edge strips every kStripWidth.
+constexpr int kEdgeHeight = 56;
+
+// Deterministic scatter: the same art on every build.
+double Scatter(int i, double salt) {
+  const double v = std::sin(i * 12.9898 + salt * 78.233) * 43758.5453;
+  return v - std::floor(v);
+}
+
+void PaintSky(cairo_t* cr) {
+  cairo_rectangle(cr, 0.0, 0.0, kSkyWidth, kSkyHeight);
+  VerticalGradient(cr, 0.0, kSkyHeight,
+                   {{0.0, Hex(0x58b8f5)}, {0.55, Hex(0x9fdcfb)}, {1.0, Hex(0xe4f7ff)}});
+}
+
+void CloudPath(cairo_t* cr, double w, double h) {
+  // Puffs (centre in fractions of the box, radius in fractions of its height) over a flat
+  // rounded base; every puff stays inside the box with a margin for the shadow.
+  const std::array<std::array<double, 3>, 4> puffs{
+      {{0.25, 0.62, 0.26}, {0.42, 0.45, 0.36}, {0.62, 0.42, 0.32}, {0.78, 0.60, 0.24}}};
+  cairo_new_path(cr);
+  for (const auto& p : puffs) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, p[0] * w, p[1] * h, p[2] * h, 0.0, 2.0 * kPi);
+  }
+  cairo_new_sub_path(cr);
+  RoundedRectPath(cr, w * 0.14, h * 0.55, w * 0.72, h * 0.31, h * 0.15);
+}
+
+void PaintCloud(cairo_t* cr, double w, double h) {
+  SoftShadow(
+      cr, [w, h](cairo_t* c) { CloudPath(c, w, h); }, 0.0, 6.0, 8.0, Hex(0x3d7fb8, 0.25));
+  CloudPath(cr, w, h);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0.0, h * 0.2, 0.0, h * 0.8);
+  cairo_pattern_add_color_stop_rgba(g, 0.0, 1.0, 1.0, 1.0, 1.0);
+  cairo_pattern_add_color_stop_rgba(g, 1.0, 0.86, 0.93, 0.99, 1.0);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+}
+
+double HillHeight(double x, double base, double a, double b, double phase) {
+  const double u = 2.0 * kPi * x / kHillWidth;
+  return base + a * std::sin(u + phase) + b * std::sin(3.0 * u + 2.0 * phase);
+}
+
+void PaintHills(cairo_t* cr, int h, double base, double a, double b, double phase, Rgba colour) {
+  cairo_move_to(cr, 0.0, h);
+  for (int x = 0; x <= kHillWidth; x += 4) {
+    cairo_line_to(cr, x, HillHeight(x, base, a, b, phase));
+  }
+  cairo_line_to(cr, kHillWidth, h);
+  cairo_close_path(cr);
+  VerticalGradient(cr, base - a - b, h, {{0.0, Lighter(colour, 0.15)}, {1.0, Darker(colour, 0.1)}});
+  // A soft light rim along the crest.
+  for (int x = 0; x <= kHillWidth; x += 4) {
+    const double y = HillHeight(x, base, a, b, phase) + 3.0;
+    if (x == 0) {
+      cairo_move_to(cr, x, y);
+    } else {
+      cairo_line_to(cr, x, y);
+    }
+  }
+  StrokeRound(cr, WithAlpha(Lighter(colour, 0.45), 0.8), 4.0);
+}
+
+void PaintFarHills(cairo_t* cr) {
+  PaintHills(cr, 256, 120.0, 46.0, 14.0, 0.4, Hex(0x9ad88a));
+}
+
+void PaintNearHills(cairo_t* cr) {
+  PaintHills(cr, 192, 84.0, 30.0, 16.0, 2.1, Hex(0x6cc466));
+  // Round bushes sit on the crest here and there.
+  Wrapped(cr, kHillWidth, [](cairo_t* c) {
+    for (const double x : {90.0, 300.0, 430.0}) {
+      const double y = HillHeight(x, 84.0, 30.0, 16.0, 2.1) + 6.0;
+      for (const auto& [dx, r] :
+           {std::pair{-14.0, 14.0}, std::pair{0.0, 19.0}, std::pair{15.0, 13.0}}) {
+        EllipsePath(c, x + dx, y - r * 0.6, r, r);
+        SetColour(c, Hex(0x4faa52));
+        cairo_fill(c);
+      }
+    }
+  });
+}
+
+void PaintEarth(cairo_t* cr) {
+  SetColour(cr, Hex(0xb9824f));
+  cairo_paint(cr);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      cairo_save(cr);
+      cairo_translate(cr, dx * kFillTile, dy * kFillTile);
+      for (int i = 0; i < 9; ++i) {
+        const double x = Scatter(i, 1.0) * kFillTile;
+        const double y = Scatter(i, 2.0) * kFillTile;
+        const double r = 4.0 + Scatter(i, 3.0) * 7.0;
+        EllipsePath(cr, x, y, r * 1.3, r);
+        SetColour(cr, i % 3 == 0 ? Hex(0xd6a274) : Hex(0x9a6a3e, 0.8));
+        cairo_fill(cr);
+        if (i % 3 == 0) {
+          EllipsePath(cr, x - r * 0.3, y - r * 0.3, r * 0.4, r * 0.3);
+          SetColour(cr, Hex(0xffffff, 0.35));
+          cairo_fill(cr);
+        }
+      }
+      cairo_restore(cr);
+    }
+  }
+}
+
+/// Staggered rounded bricks, two rows per tile so the tile repeats seamlessly.
+void PaintBricks(cairo_t* cr, Rgba mortar, Rgba top, Rgba bottom, Rgba line) {
+  SetColour(cr, mortar);
+  cairo_paint(cr);
+  constexpr double kBrickW = 64.0;
+  constexpr double kBrickH = 64.0;
+  for (int row = 0; row < 3; ++row) {
+    const double shift = (row % 2) * kBrickW * 0.5;
+    for (int col = -1; col <= 2; ++col) {
+      const double x = col * kBrickW + shift;
+      const double y = row * kBrickH;
+      RoundedRectPath(cr, x + 3.0, y + 3.0, kBrickW - 6.0, kBrickH - 6.0, 12.0);
+      GradientFillAndOutline(cr, y, y + kBrickH, top, bottom, line, 3.0);
+      RoundedRectPath(cr, x + 10.0, y + 9.0, kBrickW - 26.0, 8.0, 4.0);
+      SetColour(cr, Hex(0xffffff, 0.35));
+      cairo_fill(cr);
+    }
+  }
+}
+
+void PaintStone(cairo_t* cr) {
+  PaintBricks(cr, Hex(0x7d8296), Hex(0xc9cdd9), Hex(0xa3a8ba), Hex(0x6d7287));
+}
+
+void PaintWood(cairo_t* cr) {
+  // Horizontal planks with grain and two nails each; four planks a tile.
+  SetColour(cr, Hex(0x9a5a2a));
+  cairo_paint(cr);
+  constexpr double kPlank = 32.0;
+  for (int i = 0; i < 4; ++i) {
+    const double y = i * kPlank;
+    const double joint = (i % 2 == 0) ? 40.0 : 104.0;
+    for (const auto& [x0, x1] :
+         {std::pair{joint - 128.0, joint}, std::pair{joint, joint + 128.0}}) {
+      RoundedRectPath(cr, x0 + 2.0, y + 2.0, x1 - x0 - 4.0, kPlank - 4.0, 6.0);
+      GradientFillAndOutline(cr, y, y + kPlank, Hex(0xf0b060), Hex(0xd38c3e), Hex(0xa8642c), 2.5);
+      for (const double nx : {x0 + 10.0, x1 - 10.0}) {
+        EllipsePath(cr, nx, y + kPlank * 0.5, 2.5, 2.5);
+        SetColour(cr, Hex(0x7a4620));
+        cairo_fill(cr);
+      }
+    }
+    cairo_move_to(cr, 0.0, y + 12.0);
+    cairo_curve_to(cr, 40.0, y + 9.0, 80.0, y + 15.0, 128.0, y + 12.0);
+    StrokeRound(cr, Hex(0xb87336, 0.6), 2.0);
+  }
+}
+
+void PaintIce(cairo_t* cr) {
+  SetColour(cr, Hex(0xa9e4fb));
+  cairo_paint(cr);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      cairo_save(cr);
+      cairo_translate(cr, dx * kFillTile, dy * kFillTile);
+      // Diagonal glints and a few soft facets.
+      for (const auto& [x, y, w] : {std::array{20.0, 30.0, 26.0}, std::array{78.0, 70.0, 34.0},
+                                    std::array{40.0, 104.0, 18.0}}) {
+        cairo_move_to(cr, x, y + w * 0.5);
+        cairo_line_to(cr, x + w * 0.5, y);
+        StrokeRound(cr, Hex(0xffffff, 0.7), 4.0);
+      }
+      for (const auto& [x, y, r] : {std::array{96.0, 24.0, 14.0}, std::array{24.0, 80.0, 12.0}}) {
+        EllipsePath(cr, x, y, r, r * 0.7);
+        SetColour(cr, Hex(0x7fcdf0, 0.5));
+        cairo_fill(cr);
+      }
+      cairo_restore(cr);
+    }
+  }
+}
+
+void PaintGrassEdge(cairo_t* cr) {
+  // The edge line sits 12 px below the top: blades rise above it, the turf hangs below.
+  const Rgba grass = Hex(0x74d64e);
+  // Blades repeat every 16 px from one period before the left edge, so both edges match.
+  cairo_move_to(cr, -16.0, 14.0);
+  for (int x = -16; x <= kStripWidth; x += 16) {
+    cairo_curve_to(cr, x + 4.0, 2.0, x + 8.0, 2.0, x + 10.0, 12.0);
+    cairo_line_to(cr, x + 16.0, 14.0);
+  }
+  cairo_line_to(cr, kStripWidth + 32.0, 34.0);
+  for (double x = kStripWidth + 32.0; x >= 0.0; x -= 32.0) {
+    cairo_curve_to(cr, x - 8.0, 52.0, x - 24.0, 52.0, x - 32.0, 34.0);
+  }
+  cairo_close_path(cr);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0.0, 2.0, 0.0, 52.0);
+  cairo_pattern_add_color_stop_rgba(g, 0.0, 0.62, 0.93, 0.42, 1.0);
+  cairo_pattern_add_color_stop_rgba(g, 1.0, grass.r * 0.8, grass.g * 0.8, grass.b * 0.8, 1.0);
+  cairo_set_source(cr, g);
+  cairo_fill(cr);
+  cairo_pattern_destroy(g);
+  cairo_rectangle(cr, 0.0, 16.0, kStripWidth, 4.0);
+  SetColour(cr, Hex(0xffffff, 0.3));
+  cairo_fill(cr);
+}
+
+void PaintSnowEdge(cairo_t* cr) {
+  // A snowy lip with drips, edge line 12 px below the top like the grass.
+  cairo_move_to(cr, -4.0, 8.0);
+  cairo_line_to(cr, kStripWidth + 4.0, 8.0);
+  cairo_line_to(cr, kStripWidth + 4.0, 28.0);
+  for (double x = kStripWidth; x >= 0.0; x -= 64.0) {
+    cairo_curve_to(cr, x - 12.0, 30.0, x - 16.0, 50.0, x - 26.0, 50.0);
+    cairo_curve_to(cr, x - 36.0, 50.0, x - 40.0, 30.0, x - 52.0, 28.0);
+    cairo_line_to(cr, x - 64.0, 28.0);
+  }
+  cairo_close_path(cr);
+  VerticalGradient(cr, 8.0, 50.0, {{0.0, Hex(0xffffff)}, {1.0, Hex(0xd9f2ff)}});
+  cairo_rectangle(cr, 0.0, 10.0, kStripWidth, 4.0);
+  SetColour(cr, Hex(0xffffff, 0.6));
+  cairo_fill(cr);
+}
+
+void PaintFlower(cairo_t* cr, Rgba petal) {
+  cairo_move_to(cr, 48.0, 92.0);
+  cairo_curve_to(cr, 46.0, 74.0, 50.0, 60.0, 48.0, 42.0);
+  StrokeRound(cr, Hex(0x3f9a3a), 5.0);
+  EllipsePath(cr, 36.0, 74.0, 10.0, 5.0);
+  SetColour(cr, Hex(0x5cc24e));
+  cairo_fill(cr);
+  for (int i = 0; i < 5; ++i) {
+    const double a = i * 2.0 * kPi / 5.0 - kPi / 2.0;
+    EllipsePath(cr, 48.0 + 13.0 * std::cos(a), 38.0 + 13.0 * std::sin(a), 10.0, 10.0);
+    FillAndOutline(cr, petal, Outline(petal), 2.5);
+  }
+  EllipsePath(cr, 48.0, 38.0, 8.0, 8.0);
+  FillAndOutline(cr, Hex(0xffd43f), Outline(Hex(0xffd43f)), 2.5);
+}
+
+void PaintTuft(cairo_t* cr) {
+  for (const auto& [x, lean, h] :
+       {std::array{30.0, -10.0, 40.0}, std::array{48.0, 2.0, 54.0}, std::array{66.0, 12.0, 42.0},
+        std::array{40.0, -4.0, 30.0}, std::array{58.0, 6.0, 34.0}}) {
+    cairo_move_to(cr, x - 7.0, 70.0);
+    cairo_curve_to(cr, x - 4.0, 70.0 - h * 0.5, x + lean * 0.5, 70.0 - h * 0.8, x + lean, 70.0 - h);
+    cairo_curve_to(cr, x + lean * 0.4, 70.0 - h * 0.7, x + 4.0, 70.0 - h * 0.4, x + 7.0, 70.0);
+    cairo_close_path(cr);
+    GradientFillAndOutline(cr, 70.0 - h, 70.0, Hex(0x9ef07a), Hex(0x4fb545), Hex(0x3f9a3a), 2.0);
+  }
+}
+
+void PaintRock(cairo_t* cr) {
+  cairo_move_to(cr, 12.0, 62.0);
+  cairo_curve_to(cr, 8.0, 40.0, 24.0, 18.0, 50.0, 16.0);
+  cairo_curve_to(cr, 76.0, 16.0, 90.0, 38.0, 84.0, 62.0);
+  cairo_close_path(cr);
+  GradientFillAndOutline(cr, 16.0, 62.0, Hex(0xc4c9d8), Hex(0x8d93a8), Outline(Hex(0x8d93a8)), 3.0);
+  Gloss(cr, 40.0, 28.0, 16.0, 7.0, 0.6);
+}
+
+void PaintMushroom(cairo_t* cr) {
+  RoundedRectPath(cr, 38.0, 44.0, 20.0, 32.0, 8.0);
+  FillAndOutline(cr, Hex(0xfff1dc), Hex(0xd9b99a), 2.5);
+  cairo_move_to(cr, 14.0, 50.0);
+  cairo_curve_to(cr, 14.0, 18.0, 82.0, 18.0, 82.0, 50.0);
+  cairo_close_path(cr);
+  GradientFillAndOutline(cr, 20.0, 50.0, Hex(0xff6b5a), Hex(0xe0453a), Outline(Hex(0xe0453a)), 3.0);
+  for (const auto& [x, y, r] :
+       {std::array{34.0, 36.0, 5.0}, std::array{54.0, 30.0, 6.0}, std::array{68.0, 42.0, 4.0}}) {
+    EllipsePath(cr, x, y, r, r);
+    SetColour(cr, Hex(0xffffff));
+    cairo_fill(cr);
+  }
+}
+
+SpriteSpec Tiling(std::string name, int w, int h, bool both, std::function<void(cairo_t*)> paint) {
+  SpriteSpec sprite = Sprite(std::move(name), w, h, std::move(paint));
+  sprite.tilesHorizontally = true;
+  sprite.tilesVertically = both;
+  return sprite;
+}
+
+void AddScenery(std::vector<SpriteSpec>& sprites) {
+  sprites.push_back(Tiling("scenery/sky", kSkyWidth, kSkyHeight, false, PaintSky));
+  sprites.push_back(Tiling("scenery/hills_far", kHillWidth, 256, false, PaintFarHills));
+  sprites.push_back(Tiling("scenery/hills_near", kHillWidth, 192, false, PaintNearHills));
+  for (const auto& [name, w, h] :
+       {std::tuple{"scenery/cloud_small", 320, 160}, std::tuple{"scenery/cloud_little", 240, 128},
+        std::tuple{"scenery/cloud_big", 400, 176}}) {
+    const double cw = w;
+    const double ch = h;
+    sprites.push_back(Sprite(name, w, h, [cw, ch](cairo_t* cr) { PaintCloud(cr, cw, ch); }));
+  }
+  sprites.push_back(Tiling("fill/earth", kFillTile, kFillTile, true, PaintEarth));
+  sprites.push_back(Tiling("fill/stone", kFillTile, kFillTile, true, PaintStone));
+  sprites.push_back(Tiling("fill/wood", kFillTile, kFillTile, true, PaintWood));
+  sprites.push_back(Tiling("fill/ice", kFillTile, kFillTile, true, PaintIce));
+  sprites.push_back(Tiling("edge/grass", kStripWidth, kEdgeHeight, false, PaintGrassEdge));
+  sprites.push_back(Tiling("edge/snow", kStripWidth, kEdgeHeight, false, PaintSnowEdge));
+  sprites.push_back(
+      Sprite("deco/flower_red", 96, 96, [](cairo_t* cr) { PaintFlower(cr, Hex(0xff6f7d)); }));
+  sprites.push_back(
+      Sprite("deco/flower_blue", 96, 96, [](cairo_t* cr) { PaintFlower(cr, Hex(0x7aa8ff)); }));
+  sprites.push_back(Sprite("deco/tuft", 96, 80, PaintTuft));
+  sprites.push_back(Sprite("deco/rock", 96, 72, PaintRock));
+  sprites.push_back(Sprite("deco/mushroom", 96, 88, PaintMushroom));
+}
+
 }  // namespace
 
 std::vector<SpriteSpec> LevelSprites() {
@@ -338,6 +656,7 @@ std::vector<SpriteSpec> LevelSprites() {
   sprites.push_back(Block("block/yellow", yellow));
   sprites.push_back(Platform("platform/green", green, true));
   sprites.push_back(Platform("platform/yellow", yellow, false));
+  AddScenery(sprites);
   return sprites;
 }
 

@@ -288,6 +288,53 @@ void PaintDot(cairo_t* cr, bool on) {
   FillAndOutline(cr, Hex(0xffffff, 0.7), Hex(0x8f86a8, 0.7), 3.0);
 }
 
+// The hint hand: a pointing hand seen from the back, the fingertip at the top left of its
+// box (the sprite's pivot is the centre, so the hint offsets it to the tip).
+void PaintHintHand(cairo_t* cr) {
+  const Rgba skin = Hex(0xffe0c2);
+  const Rgba line = Hex(0xb07a5a);
+  auto hand = [](cairo_t* c) {
+    // Index finger up, the fist below it.
+    RoundedRectPath(c, 40.0, 10.0, 30.0, 92.0, 15.0);
+    cairo_new_sub_path(c);
+    RoundedRectPath(c, 44.0, 70.0, 86.0, 78.0, 30.0);
+    cairo_new_sub_path(c);
+    RoundedRectPath(c, 22.0, 92.0, 40.0, 28.0, 14.0);
+  };
+  SoftShadow(cr, hand, 4.0, 6.0, 6.0, Hex(0x2e1f4a, 0.35));
+  hand(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  FillAndOutline(cr, skin, line, 4.0);
+  // Knuckle creases and a fingernail.
+  for (const double x : {72.0, 94.0, 114.0}) {
+    cairo_move_to(cr, x, 78.0);
+    cairo_line_to(cr, x, 96.0);
+    StrokeRound(cr, WithAlpha(line, 0.7), 3.0);
+  }
+  RoundedRectPath(cr, 47.0, 16.0, 16.0, 16.0, 7.0);
+  SetColour(cr, Hex(0xfff6ee));
+  cairo_fill(cr);
+  // A white cuff reads on sky and ground alike.
+  RoundedRectPath(cr, 60.0, 140.0, 66.0, 26.0, 10.0);
+  FillAndOutline(cr, Hex(0xffffff), Hex(0x8f86a8), 4.0);
+}
+
+void PaintHintDot(cairo_t* cr) {
+  EllipsePath(cr, 16.0, 16.0, 10.0, 10.0);
+  FillAndOutline(cr, Hex(0xffffff, 0.95), Hex(0x6a5fa0, 0.9), 4.0);
+}
+
+// The refusal mark: a red cross in a white ring, shown where a stroke was turned down.
+void PaintRefused(cairo_t* cr) {
+  EllipsePath(cr, 64.0, 64.0, 48.0, 48.0);
+  FillAndOutline(cr, Hex(0xffffff, 0.9), Hex(0xd83a3a), 8.0);
+  for (const double s : {1.0, -1.0}) {
+    cairo_move_to(cr, 64.0 - 24.0, 64.0 - 24.0 * s);
+    cairo_line_to(cr, 64.0 + 24.0, 64.0 + 24.0 * s);
+    StrokeRound(cr, Hex(0xe83f3f), 14.0);
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& ButtonColours() {
@@ -353,6 +400,9 @@ std::vector<SpriteSpec> UiSprites() {
   }
   sprites.push_back(Sprite("ui/dot_on", 40, 40, [](cairo_t* cr) { PaintDot(cr, true); }));
   sprites.push_back(Sprite("ui/dot_off", 40, 40, [](cairo_t* cr) { PaintDot(cr, false); }));
+  sprites.push_back(Sprite("ui/hint_hand", 152, 176, PaintHintHand));
+  sprites.push_back(Sprite("ui/hint_dot", 32, 32, PaintHintDot));
+  sprites.push_back(Sprite("ui/refused", 128, 128, PaintRefused));
   for (const NamedColour& c : kButtonColours) {
     SpriteSpec button = Button(c);
     sprites.push_back(std::move(button));

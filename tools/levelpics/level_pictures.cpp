@@ -24,13 +24,17 @@ namespace {
 
 constexpr const char* kLevelScene = "scenes/level.json";
 constexpr const char* kCameraTag = "MainCamera";
+// The scenery behind every level, drawn into the pictures as the game scene draws it.
+constexpr const char* kBackgroundName = "Background";
 constexpr const char* kTagsFile = "project/tags.json";
 // Transparent texels between pictures, so filtering never mixes two levels.
 constexpr int kPadding = 4;
 constexpr double kFrameTime = 1.0 / 60.0;
 
-/// The game scene's camera entry, so pictures frame a level as the player sees it.
-bool ReadCamera(const engine::AssetDatabase& assets, engine::Json& camera, std::string& error) {
+/// The game scene's camera and background entries, so pictures frame a level as the player
+/// sees it, in front of the same scenery.
+bool ReadSceneEntries(const engine::AssetDatabase& assets, engine::Json& camera,
+                      engine::Json& background, std::string& error) {
   const engine::Json scene = engine::ReadJsonFile(assets.Resolve(kLevelScene), error);
   if (scene.is_discarded()) {
     error = std::string(kLevelScene) + ": " + error;
@@ -39,11 +43,19 @@ bool ReadCamera(const engine::AssetDatabase& assets, engine::Json& camera, std::
   for (const engine::Json& object : scene.value("objects", engine::Json::array())) {
     if (object.value("tag", std::string()) == kCameraTag) {
       camera = object;
-      return true;
+    } else if (object.value("name", std::string()) == kBackgroundName) {
+      background = object;
     }
   }
-  error = std::string(kLevelScene) + " has no object tagged " + kCameraTag;
-  return false;
+  if (camera.is_null()) {
+    error = std::string(kLevelScene) + " has no object tagged " + kCameraTag;
+    return false;
+  }
+  if (background.is_null()) {
+    error = std::string(kLevelScene) + " has no object named " + kBackgroundName;
+    return false;
+  }
+  return true;
 }
 
 bool ReadLevelList(const engine::AssetDatabase& assets, const std::string& levelDataPath,
@@ -144,8 +156,9 @@ bool RenderLevels(const std::filesystem::path& assetDir, const std::filesystem::
   render.AttachDevice(std::move(device));
 
   engine::Json cameraEntry;
+  engine::Json backgroundEntry;
   std::vector<std::string> levels;
-  if (!ReadCamera(engine.assets(), cameraEntry, error) ||
+  if (!ReadSceneEntries(engine.assets(), cameraEntry, backgroundEntry, error) ||
       !ReadLevelList(engine.assets(), levelDataPath, levels, error)) {
     return false;
   }
@@ -155,6 +168,11 @@ bool RenderLevels(const std::filesystem::path& assetDir, const std::filesystem::
       cameraObject != nullptr ? cameraObject->GetComponent<engine::Camera>() : nullptr;
   if (camera == nullptr) {
     error = std::string("the camera of ") + kLevelScene + " could not be built";
+    return false;
+  }
+  const auto backgroundPrefab = engine::Prefab::FromJson(backgroundEntry, kLevelScene);
+  if (engine::Instantiate(*backgroundPrefab) == nullptr) {
+    error = std::string("the background of ") + kLevelScene + " could not be built";
     return false;
   }
 

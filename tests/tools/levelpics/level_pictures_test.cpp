@@ -14,8 +14,11 @@
 namespace levelpics {
 namespace {
 
-// The shipped first level's ground and the game scene's sky, as drawn.
-constexpr std::uint8_t kGround[] = {115, 191, 77};
+struct Average {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
 
 class LevelPictures : public ::testing::Test {
  protected:
@@ -34,15 +37,25 @@ class LevelPictures : public ::testing::Test {
     return path.string();
   }
 
-  static bool NearColour(const Picture& p, int x, int y, const std::uint8_t (&rgb)[3]) {
-    const std::size_t at = (static_cast<std::size_t>(y) * p.width + x) * 4;
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(p.rgba[at + c] - rgb[c]) > 12) {
-        return false;
+  /// The mean colour of a 40 x 8 block from (x, y), so a textured fill reads as one colour.
+  static Average AverageAt(const Picture& p, int x, int y) {
+    constexpr int kW = 40;
+    constexpr int kH = 8;
+    int sum[3] = {0, 0, 0};
+    for (int dy = 0; dy < kH; ++dy) {
+      for (int dx = 0; dx < kW; ++dx) {
+        const std::size_t at = (static_cast<std::size_t>(y + dy) * p.width + x + dx) * 4;
+        for (int c = 0; c < 3; ++c) {
+          sum[c] += p.rgba[at + c];
+        }
       }
     }
-    return true;
+    return {sum[0] / (kW * kH), sum[1] / (kW * kH), sum[2] / (kW * kH)};
   }
+  // The earth fill of the ground: warm brown.
+  static bool Earth(Average a) { return a.r > a.g && a.g > a.b && a.r - a.b > 60; }
+  // The background's sky: clear blue.
+  static bool Sky(Average a) { return a.b > 220 && a.r < 120; }
 
   engine::testing::TempDataFolder dirOwner{"levelpics"};
   std::filesystem::path dir = dirOwner.path();
@@ -75,10 +88,12 @@ TEST_F(LevelPictures, EachListedLevelGetsItsOwnPicture) {
     EXPECT_EQ(p.width, kPictureWidth);
     EXPECT_EQ(p.height, kPictureHeight);
   }
-  // Level 1's ground spans the screen 7.5 units below the centre: near the bottom, in green.
+  // Level 1's ground spans the screen 7.5 units below the centre: near the bottom, in the
+  // grass material's earth; above it the game scene's sky.
   const Picture& first = pictures[0];
-  EXPECT_TRUE(NearColour(first, 20, first.height * 89 / 100, kGround));
-  EXPECT_FALSE(NearColour(first, 20, first.height / 10, kGround)) << "the sky is not ground";
+  EXPECT_TRUE(Earth(AverageAt(first, 20, first.height * 89 / 100)));
+  EXPECT_TRUE(Sky(AverageAt(first, 20, first.height / 10)));
+  EXPECT_FALSE(Sky(AverageAt(first, 20, first.height * 89 / 100)));
   EXPECT_NE(pictures[0].rgba, pictures[1].rgba);
 }
 

@@ -33,13 +33,18 @@ void AddHives(engine::Json& root, int count) {
 }
 
 void RemoveDogs(engine::Json& root) {
-  engine::Json kept = engine::Json::array();
-  for (const engine::Json& child : root["children"]) {
-    if (child["name"] != "Dog") {
-      kept.push_back(child);
+  for (engine::Json& component : root["components"]) {
+    if (component["type"] != "LevelLayout") {
+      continue;
     }
+    engine::Json kept = engine::Json::array();
+    for (const engine::Json& line : component["pieces"]) {
+      if (!line.contains("dog")) {
+        kept.push_back(line);
+      }
+    }
+    component["pieces"] = kept;
   }
-  root["children"] = kept;
 }
 
 struct Hostile {

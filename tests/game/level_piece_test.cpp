@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/prefab.h"
 #include "engine/testing/headless_engine.h"
 #include "engine/testing/play_harness.h"
 
@@ -13,7 +14,12 @@ namespace {
 
 TEST(LevelPiece, FillsItsPlaceWithThePrefabAsAChildAtItsPosition) {
   engine::testing::PlayHarness h;
-  ASSERT_NE(h.Spawn("levels/level_003.json"), nullptr);
+  const engine::Json place = engine::Json::parse(R"({"name": "Two", "children": [
+    {"name": "DogLeft", "position": [-2.3, -6.15],
+     "components": [{"type": "LevelPiece", "prefab": "prefabs/dog.json"}]},
+    {"name": "DogRight", "position": [2.3, -6.15],
+     "components": [{"type": "LevelPiece", "prefab": "prefabs/dog.json"}]}]})");
+  ASSERT_NE(engine::Instantiate(*engine::Prefab::FromJson(place, "two dogs")), nullptr);
   const std::vector<engine::GameObject*> dogs = h.FindAllWithTag("Dog");
   ASSERT_EQ(dogs.size(), 2u);
   for (engine::GameObject* dog : dogs) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "tools/levelpics/level_pictures.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
     std::cerr << "dg_levelpics: cannot create " << out << ": " << ec.message() << '\n';
     return 1;
   }
+  // A level that cannot be built says why in the engine log: show the designer those lines.
+  engine::Logger::AddListener([](engine::LogLevel level, std::string_view line) {
+    if (level == engine::LogLevel::Error) {
+      std::cerr << "dg_levelpics: " << line << '\n';
+    }
+  });
   std::vector<levelpics::Picture> pictures;
   std::string error;
   if (!levelpics::RenderLevels(argv[1], argv[2], "data/level_data.json", pictures, error) ||

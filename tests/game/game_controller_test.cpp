@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody_2d.h"
 #include "save/save_manager.h"
 #include "tests/game/level_fixture.h"
+#include "tests/game/level_list.h"
 
 namespace game_test {
 namespace {
@@ -18,7 +19,7 @@ TEST_F(GameFlow, ALevelIndexEqualToTheLevelCountPlaysTheFirstLevel) {
   Play([](GameDataManager& data) {
     data.currentLevel = static_cast<int>(data.levelData->level.size());
   });
-  EXPECT_EQ(controller().maxLevel, 12);
+  EXPECT_EQ(controller().maxLevel, ListedLevelCount());
   EXPECT_EQ(controller().levelIndex, 0);
   ASSERT_TRUE(controller().currentLevel);
   EXPECT_EQ(controller().currentLevel->gameObject().name(), "Level1(Clone)");

@@ -9,11 +9,11 @@
 #include "game/level_autoplay.h"
 #include "game/level_solution.h"
 #include "tests/game/level_fixture.h"
+#include "tests/game/level_list.h"
 
 namespace game_test {
 namespace {
 
-constexpr int kLevels = 12;
 constexpr float kJitter = 0.05f;
 constexpr std::uint32_t kVariationSeeds[] = {11u, 23u, 37u};
 
@@ -63,17 +63,17 @@ TEST_P(LevelReplay, TheBaselineTapLosesBeforeTheClockEnds) {
   EXPECT_LT(attempt.frames, LevelAutoplay::kClockFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelReplay, ::testing::Range(0, kLevels),
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelReplay, ::testing::Range(0, ListedLevelCount()),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Level" + std::to_string(info.param + 1);
                          });
 
 class LevelSet : public LevelFixture {};
 
-TEST_F(LevelSet, TwelveLevelsShipEachWithAnInkBudget) {
+TEST_F(LevelSet, EveryListedLevelLoadsWithAnInkBudget) {
   LoadBoot();
   const LevelData& data = *GameDataManager::instance->levelData;
-  ASSERT_EQ(data.level.size(), static_cast<std::size_t>(kLevels));
+  ASSERT_EQ(data.level.size(), static_cast<std::size_t>(ListedLevelCount()));
   ASSERT_EQ(data.levelInk.size(), data.level.size());
   for (std::size_t i = 0; i < data.level.size(); ++i) {
     SCOPED_TRACE("level " + std::to_string(i + 1));

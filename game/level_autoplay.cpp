@@ -32,6 +32,8 @@ constexpr float kStepPerFrame = 0.15f;
 constexpr int kReleaseFrames = 10;
 // Frames past the clock's length after which a level still in play counts as stuck.
 constexpr int kClockMargin = 30;
+// Frames an attempt cut short by frameLimit may take to finish its touches before the next.
+constexpr int kDrainFrames = 3600;
 
 int FramesFor(engine::Vector2 from, engine::Vector2 to) {
   return std::max(1,
@@ -167,6 +169,12 @@ bool LevelAutoplay::Boot(std::string& error) {
 bool LevelAutoplay::Enter(int levelIndex, std::uint32_t seed, LevelAttempt& attempt) {
   if (!Boot(attempt.error)) {
     return false;
+  }
+  // Touches queue behind each other: a stroke left unfinished by frameLimit would otherwise
+  // be drawn into this level before its own.
+  auto* input = engine_.GetSystem<engine::InputSystem>();
+  for (int i = 0; i < kDrainFrames && !input->PointerIdle(); ++i) {
+    stepFrame_();
   }
   GameDataManager::instance->currentLevel = levelIndex;
   // Before the scene wakes: hives draw their first interval on their first frame.

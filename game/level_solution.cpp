@@ -5,7 +5,8 @@
 DG_REGISTER_COMPONENT(LevelSolution, "LevelSolution") {
   type.Field("solution", &LevelSolution::solution)
       .Field("solutionStars", &LevelSolution::solutionStars)
-      .Field("baselineTap", &LevelSolution::baselineTap);
+      .Field("baselineTap", &LevelSolution::baselineTap)
+      .Field("baselineHazard", &LevelSolution::baselineHazard);
 }
 
 float LevelSolution::SolutionLength() const {

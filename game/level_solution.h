@@ -16,6 +16,9 @@ class LevelSolution final : public engine::Component {
   int solutionStars = 3;
   /// Where the losing baseline taps (world units).
   engine::Vector2 baselineTap;
+  /// The baseline loses to a hazard the level is about (a dog falls into lava, water or
+  /// spikes, or a thorn ball hits it) rather than to a sting.
+  bool baselineHazard = false;
 
   /// Length of the reference stroke.
   float SolutionLength() const;

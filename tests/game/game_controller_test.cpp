@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(GameFlow, SaveResult,
                          ::testing::Values(SaveCase{2, 2, 2, false}, SaveCase{2, 3, 3, true},
                                            SaveCase{3, 1, 3, false}, SaveCase{0, 1, 1, true}));
 
+constexpr std::size_t kTwelveLevels = 12;
+
 struct IndexCase {
   int currentLevel;
   int played;  // zero-based index of the level that is played
@@ -122,6 +124,9 @@ class LevelIndex : public LevelFixture, public ::testing::WithParamInterface<Ind
 TEST_P(LevelIndex, PlaysAnExistingLevelAndKeepsItsBestStars) {
   const std::vector<std::int32_t> stars = {1, 2, 3, 3, 2, 3, 1, 3, 2, 3, 3, 2};
   Play([&stars](GameDataManager& data) {
+    // The cases are worked out for a game of twelve levels, whatever the game ships.
+    data.levelData->level.resize(kTwelveLevels);
+    data.levelData->levelInk.resize(kTwelveLevels);
     data.currentLevel = GetParam().currentLevel;
     SaveManager::instance->data.levelStar = stars;
   });

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/scene/asset_database.h"
 #include "engine/scene/serialization.h"
+#include "game/level.h"
 #include "game/level_autoplay.h"
 #include "game/level_solution.h"
 #include "tests/game/level_fixture.h"
@@ -61,6 +63,15 @@ TEST_P(LevelReplay, TheBaselineTapLosesBeforeTheClockEnds) {
   EXPECT_FALSE(attempt.won);
   EXPECT_EQ(GameController::instance->currentState, GameController::STATE::GAMEOVER);
   EXPECT_LT(attempt.frames, LevelAutoplay::kClockFrames);
+  // A hazard destroys the dog it takes; a sting leaves the dog where it is.
+  const Level& played = *GameController::instance->currentLevel;
+  const bool dogLost = std::any_of(played.dogList.begin(), played.dogList.end(),
+                                   [](const engine::Ref<engine::Transform>& dog) { return !dog; });
+  const LevelSolution* solution = played.gameObject().GetComponent<LevelSolution>();
+  ASSERT_NE(solution, nullptr);
+  EXPECT_EQ(dogLost, solution->baselineHazard)
+      << (solution->baselineHazard ? "the baseline should lose to the level's hazard"
+                                   : "the baseline should lose to a sting");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelReplay, ::testing::Range(0, ListedLevelCount()),

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "tests/game/level_list.h"
 #include "tests/save/save_fixture.h"
 
 namespace {
@@ -175,6 +176,38 @@ TEST_F(SaveManagerTest, SecondManagerRemovesItselfAndTheFirstKeepsItsRecord) {
   EXPECT_EQ(SaveManager::instance.Get(), &first);
   EXPECT_EQ(host->engine().FindObjectsOfType<SaveManager>().size(), 1u);
   EXPECT_EQ(first.data.coin, 42);
+}
+
+}  // namespace
+
+namespace {
+
+// Records of every size the shipped level list allows load; one a level past it does not.
+class SaveManagerLevelCount : public save_test::SaveFolderTest {
+ protected:
+  static UserData AllWon(int levels) {
+    UserData d;
+    d.level = levels;
+    d.levelStar = std::vector<std::int32_t>(static_cast<std::size_t>(levels), 3);
+    d.allStar = d.CountStars();
+    return d;
+  }
+};
+
+TEST_F(SaveManagerLevelCount, RecordsOfTheTwelveLevelGameAndOfEveryShippedLevelLoad) {
+  const int shipped = game_test::ListedLevelCount();
+  ASSERT_GT(shipped, 12);
+  for (const int won : {12, shipped}) {
+    SCOPED_TRACE("won " + std::to_string(won));
+    WriteSaved(Main(), AllWon(won));
+    EXPECT_EQ(Start().data, AllWon(won));
+    Quit();
+  }
+}
+
+TEST_F(SaveManagerLevelCount, ARecordPastTheLastShippedLevelIsRefused) {
+  WriteSaved(Main(), AllWon(game_test::ListedLevelCount() + 1));
+  EXPECT_EQ(Start().data, UserData{});
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 namespace ui_test {
 namespace {
 
-constexpr int kShippedLevels = 12;
+// The level data is cut to this many levels, whatever the game ships (SetLevelCount).
+constexpr int kTwelveLevels = 12;
 
 /// Design point of the level selector's entry at page position 0 to 9 (two rows of five).
 engine::Vector2 Entry(int position) {
@@ -107,12 +108,12 @@ TEST_P(LevelSelectorPages, UnlockRuleLocksAndTheWonCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, LevelSelectorPages,
-    ::testing::Values(PageCase{"FreshRecord", kShippedLevels, 0, 0, {0}, "0/10", 0.0f},
+    ::testing::Values(PageCase{"FreshRecord", kTwelveLevels, 0, 0, {0}, "0/10", 0.0f},
                       PageCase{"TwelveOnPageOne", 45, 12, 1, {0, 1, 2}, "2/10", 0.2f},
                       // Level 13 would be next, but there is none: its entry stays locked.
-                      PageCase{"AllTwelveWonPageOne", kShippedLevels, 12, 1, {0, 1}, "2/10", 0.2f},
+                      PageCase{"AllTwelveWonPageOne", kTwelveLevels, 12, 1, {0, 1}, "2/10", 0.2f},
                       PageCase{"AllWonFirstPage",
-                               kShippedLevels,
+                               kTwelveLevels,
                                12,
                                0,
                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PageCase>& info) { return info.param.name; });
 
 TEST_F(LevelSelectorTest, FreshRecordShowsLevelOneWithItsPictureAndNoStars) {
-  OpenSelector(kShippedLevels, 0);
+  OpenSelector(kTwelveLevels, 0);
   const auto& pictures = GameDataManager::instance->levelData->levelpic;
   ASSERT_FALSE(pictures.empty());
   ASSERT_NE(pictures[0], nullptr);
@@ -131,7 +132,7 @@ TEST_F(LevelSelectorTest, FreshRecordShowsLevelOneWithItsPictureAndNoStars) {
 }
 
 TEST_F(LevelSelectorTest, EntriesPastTheLastLevelReadNoPicture) {
-  OpenSelector(kShippedLevels, kShippedLevels);
+  OpenSelector(kTwelveLevels, kTwelveLevels);
   const std::shared_ptr<engine::Sprite> before = item(2).levelImage->sprite;
   Tap(kSelectorNext);
   ASSERT_EQ(selector().currentPage, 1);
@@ -164,14 +165,14 @@ TEST_P(LevelSelectorPageCount, MaxPageComesFromTheLevelData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSelectorPageCount,
-                         ::testing::Values(PageCountCase{kShippedLevels, 2}, PageCountCase{45, 5},
+                         ::testing::Values(PageCountCase{kTwelveLevels, 2}, PageCountCase{45, 5},
                                            PageCountCase{50, 5}, PageCountCase{51, 6}),
                          [](const ::testing::TestParamInfo<PageCountCase>& info) {
                            return std::to_string(info.param.levels);
                          });
 
 TEST_F(LevelSelectorTest, NextPageOnTheLastPageStaysButSoundsAndRedraws) {
-  OpenSelector(kShippedLevels, 10);
+  OpenSelector(kTwelveLevels, 10);
   Tap(kSelectorNext);
   ASSERT_EQ(selector().currentPage, 1);
   ASSERT_EQ(UnlockedPositions(), (std::set<int>{0}));
@@ -185,7 +186,7 @@ TEST_F(LevelSelectorTest, NextPageOnTheLastPageStaysButSoundsAndRedraws) {
 }
 
 TEST_F(LevelSelectorTest, PreviousPageOnTheFirstPageStays) {
-  OpenSelector(kShippedLevels, 0);
+  OpenSelector(kTwelveLevels, 0);
   audio().buttonAudio->Stop();
   Tap(kSelectorPrevious);
   EXPECT_EQ(selector().currentPage, 0);
@@ -198,7 +199,7 @@ TEST_F(LevelSelectorTest, PreviousPageOnTheFirstPageStays) {
 TEST_F(LevelSelectorTest, AnEntrysStarsAreRedrawnFromThreeToTwo) {
   std::vector<int> stars(11, 3);
   stars[10] = 2;  // level 11
-  OpenSelector(kShippedLevels, 11, stars);
+  OpenSelector(kTwelveLevels, 11, stars);
   ASSERT_EQ(StarsShown(0), 3);
   Tap(kSelectorNext);  // the same entry now shows level 11
   EXPECT_EQ(item(0).levelText->text, "Level 11");
@@ -208,7 +209,7 @@ TEST_F(LevelSelectorTest, AnEntrysStarsAreRedrawnFromThreeToTwo) {
 }
 
 TEST_F(LevelSelectorTest, ReopeningRedrawsFromTheRecord) {
-  OpenSelector(kShippedLevels, 0);
+  OpenSelector(kTwelveLevels, 0);
   ASSERT_EQ(UnlockedPositions(), (std::set<int>{0}));
   Tap(kSelectorClose);
   SaveManager::instance->SetLevel(2);
@@ -290,7 +291,7 @@ TEST_F(LevelSelectorTest, BlockTextsLocksAndPictures) {
 }
 
 TEST_F(LevelSelectorTest, ALockedBlockSaysNoAndOpensNothing) {
-  OpenSelector(kShippedLevels, 9);
+  OpenSelector(kTwelveLevels, 9);
   Tap(kAllLevels);
   h().RunFrames(1);
   engine::testing::LogCapture log;
@@ -317,7 +318,7 @@ TEST_F(LevelSelectorTest, TheBlockListScrollsToItsLastBlock) {
 }
 
 TEST_F(LevelSelectorTest, AFreshRecordUnlocksOnlyTheFirstBlock) {
-  OpenSelector(kShippedLevels, 0);
+  OpenSelector(kTwelveLevels, 0);
   Tap(kAllLevels);
   h().RunFrames(1);
   auto* chooser = home().levelCoosePanel->GetComponent<NextToWhichPage>();

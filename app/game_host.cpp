@@ -18,6 +18,7 @@
 #include "engine/platform/app_runner.h"
 #include "engine/platform/window_options.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/asset_database.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/build_settings.h"
 #include "engine/storage/data_folder.h"

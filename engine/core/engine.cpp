@@ -6,7 +6,6 @@
 
 #include "engine/core/log.h"
 #include "engine/core/routine_scheduler.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 namespace {
@@ -31,7 +30,6 @@ Engine::Engine(std::unique_ptr<Clock> clock)
       routines_(std::make_unique<RoutineScheduler>(time_)),
       previous_(gCurrent) {
   gCurrent = this;
-  scenes_ = std::make_unique<SceneManager>(*this);
   lastClock_ = startClock_ = clock_->Now();
 }
 
@@ -41,6 +39,7 @@ Engine::~Engine() {
   while (!systems_.empty()) {
     systems_.pop_back();
   }
+  applyPendingScene_ = nullptr;
   scenes_.reset();
   routines_.reset();
   gCurrent = previous_;
@@ -79,7 +78,9 @@ void Engine::RunFrame() {
   routines_->Tick();
   RunLateUpdates();
   RunPendingDestroys();
-  scenes_->ApplyPending();
+  if (applyPendingScene_) {
+    applyPendingScene_();
+  }
   RunPendingDestroys();
   Sweep();
   for (std::size_t i = 0; i < systems_.size(); ++i) {

@@ -14,10 +14,10 @@
 #include "engine/core/random.h"
 #include "engine/core/tags.h"
 #include "engine/core/time.h"
-#include "engine/scene/asset_database.h"
 
 namespace engine {
 
+class AssetDatabase;
 class RoutineScheduler;
 class SceneManager;
 
@@ -88,8 +88,10 @@ class Engine {
   Clock& clock() { return *clock_; }
   TagRegistry& tags() { return tags_; }
   ScreenState& screen() { return screen_; }
-  AssetDatabase& assets() { return assets_; }
-  SceneManager& scenes() { return *scenes_; }
+  /// Scene services, defined by the scene library (core does not know it): made on first
+  /// use, torn down with the engine.
+  AssetDatabase& assets();
+  SceneManager& scenes();
   RoutineScheduler& routines() { return *routines_; }
 
   template <typename T, typename... Args>
@@ -148,9 +150,14 @@ class Engine {
   RandomState random_;
   TagRegistry tags_;
   ScreenState screen_;
-  AssetDatabase assets_;
+  // Deleted through the function they were made with, so core needs neither type.
+  template <typename T>
+  using SceneService = std::unique_ptr<T, void (*)(T*)>;
+  SceneService<AssetDatabase> assets_{nullptr, nullptr};
   std::unique_ptr<RoutineScheduler> routines_;
-  std::unique_ptr<SceneManager> scenes_;
+  SceneService<SceneManager> scenes_{nullptr, nullptr};
+  /// Set by the scene manager when it is made: activates a requested scene.
+  std::function<void()> applyPendingScene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 

@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/input/input_system.h"
 
 namespace engine {

@@ -22,6 +22,13 @@ std::filesystem::path AssetDatabase::Resolve(std::string_view relative) const {
   return main;
 }
 
+AssetDatabase& Engine::assets() {
+  if (!assets_) {
+    assets_ = SceneService<AssetDatabase>(new AssetDatabase(), [](AssetDatabase* a) { delete a; });
+  }
+  return *assets_;
+}
+
 AssetDatabase& CurrentAssets() {
   return Engine::Current().assets();
 }

@@ -6,6 +6,15 @@
 
 namespace engine {
 
+SceneManager& Engine::scenes() {
+  if (!scenes_) {
+    scenes_ =
+        SceneService<SceneManager>(new SceneManager(*this), [](SceneManager* m) { delete m; });
+    applyPendingScene_ = [this] { scenes_->ApplyPending(); };
+  }
+  return *scenes_;
+}
+
 int SceneManager::BuildIndexOf(std::string_view name) const {
   for (int i = 0; i < sceneCountInBuildSettings(); ++i) {
     if (build_[i].name == name) {

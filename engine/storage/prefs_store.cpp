@@ -271,7 +271,9 @@ PrefsStore::OpenResult PrefsStore::Prepare(std::string& reason) {
   int rc = Exec(db_, "PRAGMA quick_check", &check);
   if (rc != SQLITE_OK) {
     reason = sqlite3_errmsg(db_);
-    return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
+    // SQLITE_ERROR here is a file SQLite will not take, such as an unknown format version:
+    // left in place, it would keep every later setting from being saved.
+    return IsDamage(rc) || rc == SQLITE_ERROR ? OpenResult::Damaged : OpenResult::Failed;
   }
   if (check.size() != 1 || check.front() != "ok") {
     reason = "integrity check failed: " + (check.empty() ? std::string("no answer") : check.back());

@@ -1,4 +1,5 @@
 #include "engine/testing/headless_engine.h"
+#include "engine/scene/asset_database.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,6 @@
 #include "ads/base_ads_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "engine/core/routine_scheduler.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "sdk/analytics/game_analytics.h"
@@ -52,17 +52,9 @@ class BaseAdsManagerTest : public ::testing::Test {
     BaseAdsManager::FORCE_ADS = 40.0f;
     BaseAdsManager::rewardType = BaseAdsManager::RewardType::Null;
     sdk::GameAnalytics::Reset();
-    dir = fs::temp_directory_path() /
-          ("dg-ads-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     engine::DataFolder::SetOverride(dir);
   }
-  void TearDown() override {
-    sdk::GameAnalytics::Reset();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { sdk::GameAnalytics::Reset(); }
   void RemoteConfig(const std::string& json) {
     std::ofstream(dir / sdk::GameAnalytics::kRemoteConfigFile) << json;
   }
@@ -90,7 +82,8 @@ class BaseAdsManagerTest : public ::testing::Test {
     this->overlay = &overlay;
   }
 
-  fs::path dir;
+  engine::testing::TempDataFolder dirOwner{"ads"};
+  std::filesystem::path dir = dirOwner.path();
   engine::testing::HeadlessEngine host;
   engine::GameObject* overlay = nullptr;
   engine::Image* image = nullptr;

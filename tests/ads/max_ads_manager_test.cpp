@@ -21,6 +21,7 @@
 #include "engine/storage/build_settings.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "sdk/ads/simulated_ad_network.h"
 #include "sdk/analytics/game_analytics.h"
 #include "tests/ads/fake_mediation.h"
@@ -50,11 +51,6 @@ class MaxAdsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetStatics();
-    dir = fs::temp_directory_path() /
-          ("dg-max-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     engine::DataFolder::SetOverride(dir);
     engine::BuildSettings& settings = engine::BuildSettings::Current();
     settings.Clear();
@@ -71,7 +67,6 @@ class MaxAdsManagerTest : public ::testing::Test {
     sdk::Mediation::Install(nullptr);
     ResetStatics();
     engine::BuildSettings::Current().Clear();
-    fs::remove_all(dir);
   }
   static void ResetStatics() {
     BaseAdsManager::INSTANCE.Reset();
@@ -117,7 +112,8 @@ class MaxAdsManagerTest : public ::testing::Test {
     return ss.str();
   }
 
-  fs::path dir;
+  engine::testing::TempDataFolder dirOwner{"max"};
+  std::filesystem::path dir = dirOwner.path();
   std::shared_ptr<FakeMediation> fake;
   engine::testing::HeadlessEngine host;
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +14,7 @@
 #include "engine/storage/build_settings.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "sdk/attribution/attribution.h"
 #include "sdk/bridge/android_bridge.h"
 
@@ -28,11 +28,6 @@ constexpr const char* kSecret = "s3cr3t-never-written";
 class AnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("dg-zeph-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     engine::DataFolder::SetOverride(dir);
     sdk::AndroidJavaClass::Reset();
     sdk::Attribution::Reset();
@@ -48,7 +43,6 @@ class AnalyticsTest : public ::testing::Test {
     sdk::AndroidJavaClass::Reset();
     sdk::Attribution::Reset();
     engine::BuildSettings::Current().Clear();
-    fs::remove_all(dir);
   }
   std::string File(const char* name) const {
     std::ifstream in(dir / name);
@@ -80,7 +74,8 @@ class AnalyticsTest : public ::testing::Test {
     return nullptr;
   }
 
-  fs::path dir;
+  engine::testing::TempDataFolder dirOwner{"zeph"};
+  std::filesystem::path dir = dirOwner.path();
 };
 
 TEST_F(AnalyticsTest, GameStartPostsItsFieldsInOrderOnceAndKeepsTheSecretOutOfEverything) {

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "engine/storage/build_settings.h"
 #include "engine/testing/loopback_server.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace app {
 namespace {
@@ -27,14 +27,7 @@ struct CliRun {
 
 class SdkCliTest : public ::testing::Test {
  protected:
-  SdkCliTest() {
-    folder = std::filesystem::temp_directory_path() / ("dg-sdk-cli-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-  }
-  ~SdkCliTest() override {
-    std::filesystem::remove_all(folder);
-    engine::BuildSettings::Current().Clear();
-  }
+  ~SdkCliTest() override { engine::BuildSettings::Current().Clear(); }
 
   static CliRun Cli(const std::vector<std::string>& args) {
     std::ostringstream out;
@@ -44,7 +37,8 @@ class SdkCliTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (folder / name).string(); }
 
-  std::filesystem::path folder;
+  engine::testing::TempDataFolder folderOwner{"sdk-cli"};
+  std::filesystem::path folder = folderOwner.path();
 };
 
 // A failure is exactly one line on standard error, and a non-zero status.

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "engine/storage/build_settings.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace LarkmoorSDK {
 namespace {
@@ -71,8 +71,6 @@ constexpr const char* kCipherHex =
 class JSONCodecTest : public ::testing::Test {
  protected:
   JSONCodecTest() {
-    folder = std::filesystem::temp_directory_path() / ("dg-codec-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
     engine::BuildSettings::Current().Set("codec.readKey", kKeyText);
     engine::BuildSettings::Current().Set("codec.readIv", kIvText);
     engine::BuildSettings::Current().Set("codec.encryptKey", "TABLE_KEY_FOR_TESTS_123");
@@ -80,7 +78,6 @@ class JSONCodecTest : public ::testing::Test {
   ~JSONCodecTest() override {
     JSONCodec::doEncrypt = false;
     engine::BuildSettings::Current().Clear();
-    std::filesystem::remove_all(folder);
   }
 
   static std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
@@ -88,7 +85,8 @@ class JSONCodecTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::filesystem::path folder;
+  engine::testing::TempDataFolder folderOwner{"codec"};
+  std::filesystem::path folder = folderOwner.path();
 };
 
 TEST_F(JSONCodecTest, EncryptsAndDecryptsLikeOpenssl) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "engine/scene/prefab.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "game/audio_manager.h"
 
 namespace game_test {
@@ -45,19 +45,9 @@ inline engine::Json AudioManagerObject() {
 /// survives Restart (the app run again).
 class AudioFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("dg-audio-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
-    Restart();
-  }
+  void SetUp() override { Restart(); }
 
-  void TearDown() override {
-    harness.reset();
-    std::filesystem::remove_all(dataDir);
-  }
+  void TearDown() override { harness.reset(); }
 
   /// A fresh engine on the same data folder.
   void Restart() {
@@ -77,7 +67,8 @@ class AudioFixture : public ::testing::Test {
 
   engine::testing::PlayHarness& h() { return *harness; }
 
-  std::filesystem::path dataDir;
+  engine::testing::TempDataFolder dataDirOwner{"audio"};
+  std::filesystem::path dataDir = dataDirOwner.path();
   std::unique_ptr<engine::testing::PlayHarness> harness;
 };
 

@@ -341,20 +341,13 @@ TEST_F(StrokeInput, TouchesOverTheUiAreIgnoredUntilThePlayAreaWasTouched) {
 
 class StrokeBody : public LevelFixture {
  protected:
-  // The length-weighted centre of the segments between the first `count` points.
-  static Vector2 WeightedCentre(const std::vector<Vector2>& points, std::size_t count,
-                                int& samples) {
-    double x = 0.0;
-    double y = 0.0;
-    samples = 0;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-      const int weight =
-          static_cast<int>(std::floor(Vector2::Distance(points[i], points[i + 1]) * 100.0f)) + 1;
-      x += 0.5 * (points[i].x + points[i + 1].x) * weight;
-      y += 0.5 * (points[i].y + points[i + 1].y) * weight;
-      samples += weight;
-    }
-    return {static_cast<float>(x / samples), static_cast<float>(y / samples)};
+  // The centre of a uniform L from start along y = start.y to corner, then down to end.
+  static Vector2 CentreOfL(Vector2 start, Vector2 corner, Vector2 end) {
+    const float top = Vector2::Distance(start, corner);
+    const float side = Vector2::Distance(corner, end);
+    const Vector2 topMiddle = (start + corner) * 0.5f;
+    const Vector2 sideMiddle = (corner + end) * 0.5f;
+    return (topMiddle * top + sideMiddle * side) / (top + side);
   }
 };
 
@@ -439,12 +432,15 @@ TEST_F(StrokeBody, AReleasedStrokeIsASolidBodyWeighingItsPointsWithItsCentreOnTh
   EXPECT_FLOAT_EQ(body->mass(), (templateMass + static_cast<float>(n)) * drawing().massScale);
   EXPECT_FLOAT_EQ(drawing().massScale, 0.05f) << "the scene's lineMass";
 
-  int samples = 0;
-  const Vector2 centre = WeightedCentre(accepted, n, samples);
-  EXPECT_EQ(drawing().centerOfMassCount, samples);
-  EXPECT_NEAR(body->centerOfMass().x, centre.x, 1e-3f);
-  EXPECT_NEAR(body->centerOfMass().y, centre.y, 1e-3f);
-  EXPECT_GT(centre.y, 3.7f) << "on the long leg, not at the middle of the outline";
+  // Every hundredth of a unit is a sample, plus one per segment.
+  const float length = PolylineLength(accepted);
+  EXPECT_GT(drawing().centerOfMassCount, static_cast<int>(length * 100.0f));
+  EXPECT_LE(drawing().centerOfMassCount, static_cast<int>(length * 100.0f) + static_cast<int>(n));
+  // Evenly spaced points weigh the line by its length: the centre of the L drawn.
+  const Vector2 centre = CentreOfL(accepted.front(), {2.0f, 4.0f}, accepted.back());
+  EXPECT_NEAR(body->centerOfMass().x, centre.x, 0.03f);
+  EXPECT_NEAR(body->centerOfMass().y, centre.y, 0.03f);
+  EXPECT_GT(body->centerOfMass().y, 3.8f) << "on the long leg, not at the middle of the outline";
 
   EXPECT_EQ(body->bodyType(), engine::RigidbodyType2D::Dynamic);
   EXPECT_FALSE(polygon->isTrigger());
@@ -521,11 +517,12 @@ TEST_F(StrokeBody, ADotWeighsFiveTimesItsAutomaticMass) {
 
 class InkAndStars : public LevelFixture {
  protected:
-  static int StarsFor(float inkLeft, const DrawingManager& d) {
-    if (inkLeft >= d.threeStarDistance) {
+  // Stars for what is left of a budget of 10.
+  static int StarsForTen(float inkLeft) {
+    if (inkLeft >= 6.6f) {
       return 3;
     }
-    return inkLeft >= d.twoStarDistance ? 2 : 1;
+    return inkLeft >= 3.3f ? 2 : 1;
   }
 };
 
@@ -549,7 +546,7 @@ TEST_F(InkAndStars, TenUnitsLoseAStarAtSixPointSixAndThreePointThreeLeftAndEndPa
     const float left = drawing().currentPathDistance;
     ended = !ManagerOn(drawing());
     if (!ended) {
-      ASSERT_EQ(controller().Star(), StarsFor(left, drawing())) << "ink left " << left;
+      ASSERT_EQ(controller().Star(), StarsForTen(left)) << "ink left " << left;
       ASSERT_GE(left, 0.0f);
     }
   }
@@ -587,6 +584,31 @@ TEST_F(InkAndStars, AJumpAcrossBothLimitsShowsTwoStarsForOneFrameThenOne) {
   h().RunFrames(1);
   EXPECT_EQ(controller().Star(), 1);
   EXPECT_TRUE(ManagerOn(drawing()));
+}
+
+TEST_F(InkAndStars, AReleaseThatSpendsTheLastInkEndsTheStrokeOnce) {
+  PlayWithInk(4.5f);
+  // A wall holds the accepted points at about 3.5 units, one star left; the release then
+  // charges the 3.8 units to the pointer and runs out of ink in the releasing frame.
+  AddWall("Wall", {-0.9f, 3.0f}, {0.2f, 4.0f});
+  engine::testing::TouchGesture touch = h().Touch();
+  touch.DownAt({-4.5f, 3.0f}).MoveTo({-1.5f, 3.0f}, 30).MoveTo({2.8f, 3.0f}, 20);
+  RunTouches();
+  h().RunFrames(20);
+  ASSERT_EQ(controller().Star(), 1);
+  ASSERT_GT(drawing().currentPathDistance, 0.0f);
+  const float templateMass = BodyOf(drawing().path.Get())->mass();
+  const std::size_t accepted = drawing().newVerticies.size();
+
+  touch.Up();
+  RunTouches();
+  ASSERT_LT(drawing().currentPathDistance, 0.0f);
+  engine::Rigidbody2D* body = BodyOf(h().Find("Drawing0"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_FLOAT_EQ(body->mass(), (templateMass + static_cast<float>(accepted)) * drawing().massScale)
+      << "the stroke's points weigh once";
+  EXPECT_EQ(h().Find("Drawing1"), nullptr);
+  EXPECT_EQ(controller().currentState, GameController::STATE::PLAYING);
 }
 
 // Pays a rewarded video out on the frame after it was asked for.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/physics/rigidbody_2d.h"
+#include "save/save_file.h"
 #include "save/save_manager.h"
 #include "tests/game/level_fixture.h"
 #include "tests/game/level_list.h"
@@ -26,6 +28,18 @@ TEST_F(GameFlow, ALevelIndexEqualToTheLevelCountPlaysTheFirstLevel) {
   EXPECT_EQ(controller().currentLevel->dogList.size(), 1u);
   EXPECT_TRUE(log.Contains("Found 1 dogs in the scene."));
   EXPECT_EQ(controller().currentState, GameController::STATE::DRAWING);
+}
+
+TEST_F(GameFlow, AStartContinuesAtTheFurthestUnlockedLevel) {
+  UserData saved;
+  saved.level = 3;
+  std::string error;
+  std::filesystem::create_directories(SaveManager::SaveFilePath().parent_path());
+  ASSERT_TRUE(SaveFile(SaveManager::SaveFilePath()).Write(saved, false, error)) << error;
+  Play();
+  EXPECT_EQ(controller().levelIndex, 3);
+  ASSERT_TRUE(controller().currentLevel);
+  EXPECT_EQ(controller().currentLevel->gameObject().name(), "Level4(Clone)");
 }
 
 TEST_F(GameFlow, ATouchOnTheHudBeforeThePlayAreaLogsAndKeepsDrawingUntilPlayAreaTouched) {

@@ -1,13 +1,13 @@
 #include "game/level_data.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace {
 
@@ -38,12 +38,7 @@ TEST(LevelData, PictureNameIsTheLevelFilesName) {
 /// A level data file of two levels in a scratch folder, with the atlas it names.
 class LevelDataPictures : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("dg-levelpics-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
+  void SetUp() override {}
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   /// Writes the level data naming atlas and returns its absolute path.
@@ -54,7 +49,8 @@ class LevelDataPictures : public ::testing::Test {
     return path.string();
   }
 
-  std::filesystem::path dir;
+  engine::testing::TempDataFolder dirOwner{"level-data"};
+  std::filesystem::path dir = dirOwner.path();
 };
 
 TEST_F(LevelDataPictures, AMissingAtlasIsLoggedAndTheLevelsStayPlayable) {

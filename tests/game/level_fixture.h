@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "game/drawing_manager.h"
 #include "game/game_controller.h"
 #include "game/game_data_manager.h"
@@ -30,11 +30,6 @@ using engine::Vector2;
 class LevelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dataDir = std::filesystem::temp_directory_path() /
-              ("dg-game-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
     engine::DataFolder::SetOverride(dataDir);
     // The settings store lives in the test's data folder, as in the app.
     engine::testing::PlayOptions options;
@@ -49,7 +44,6 @@ class LevelFixture : public ::testing::Test {
   void TearDown() override {
     harness.reset();
     engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dataDir);
   }
 
   engine::Engine& engine() { return harness->engine(); }
@@ -109,7 +103,8 @@ class LevelFixture : public ::testing::Test {
   /// The pointer body's position.
   Vector2 Pointer() { return drawing().mousePointer->transform().position(); }
 
-  std::filesystem::path dataDir;
+  engine::testing::TempDataFolder dataDirOwner{"game"};
+  std::filesystem::path dataDir = dataDirOwner.path();
   std::unique_ptr<engine::testing::PlayHarness> harness;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "engine/tasks/task_system.h"
 #include "engine/tasks/tasks.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace RirozoveSDK::testing {
 
@@ -21,17 +21,6 @@ namespace RirozoveSDK::testing {
 /// main thread and runs frames (in real time, so workers get on) until it ends.
 class TaskFixture : public ::testing::Test {
  protected:
-  TaskFixture() {
-    // Parameterised tests are named "Test/Case": one folder, not a folder in a folder.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    folder = std::filesystem::temp_directory_path() /
-             ("dg-sdk-" + std::to_string(getpid()) + "-" + name);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-  }
-  ~TaskFixture() override { std::filesystem::remove_all(folder); }
-
   template <typename T>
   engine::Task<T> Await(engine::Tasks::Awaitable<T> work) {
     engine::Task<T> task = engine::Tasks::Spawn(engine::Tasks::Main(), std::move(work));
@@ -67,7 +56,8 @@ class TaskFixture : public ::testing::Test {
 
   engine::testing::HeadlessEngine host;
   engine::TaskSystem& tasks = host.engine().AddSystem<engine::TaskSystem>();
-  std::filesystem::path folder;
+  engine::testing::TempDataFolder folderOwner{"sdk"};
+  std::filesystem::path folder = folderOwner.path();
   std::thread::id mainThread = std::this_thread::get_id();
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "save/save_file.h"
 #include "save/save_manager.h"
 
@@ -22,18 +22,10 @@ namespace fs = std::filesystem;
 /// A data folder of the test's own and runs of the game that hold the save manager.
 class SaveFolderTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("dg-save-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    engine::DataFolder::SetOverride(dir);
-  }
+  void SetUp() override { engine::DataFolder::SetOverride(dir); }
   void TearDown() override {
     host.reset();
     engine::DataFolder::SetOverride({});
-    fs::remove_all(dir);
   }
 
   /// Starts a run: a fresh engine whose first scene holds the manager.
@@ -113,7 +105,8 @@ class SaveFolderTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir;
+  engine::testing::TempDataFolder dirOwner{"save"};
+  std::filesystem::path dir = dirOwner.path();
   std::unique_ptr<engine::testing::HeadlessEngine> host;
 };
 

@@ -34,6 +34,21 @@ TEST_F(SaveManagerTest, FreshInstallUnlocksLevelZeroWithNothingElse) {
   EXPECT_FALSE(fs::exists(Main())) << "nothing is written until a save happens";
 }
 
+TEST_F(SaveManagerTest, ClearUserDataLeavesNoCopyTheNextStartCouldRestore) {
+  {
+    SaveManager& m = Start();
+    m.SetCoin(10);
+    host->RunFrames(1);
+    m.SetCoin(20);
+    host->RunFrames(1);
+    Quit();
+  }
+  ASSERT_TRUE(fs::exists(Backup())) << "the second write keeps the first as the backup";
+  SaveManager::ClearUserData();
+  EXPECT_EQ(CountFiles("GameData"), 0);
+  EXPECT_EQ(Start().data, UserData{});
+}
+
 TEST_F(SaveManagerTest, ChangesInOneFrameWriteOnceInTheNextFrame) {
   SaveManager& m = Start();
   m.SetCoin(10);

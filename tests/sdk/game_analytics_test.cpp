@@ -1,13 +1,13 @@
 #include "sdk/analytics/game_analytics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace {
 
@@ -15,25 +15,16 @@ namespace fs = std::filesystem;
 
 class GameAnalyticsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sdk::GameAnalytics::Reset();
-    dir = fs::temp_directory_path() /
-          ("dg-analytics-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    sdk::GameAnalytics::Reset();
-    fs::remove_all(dir);
-  }
+  void SetUp() override { sdk::GameAnalytics::Reset(); }
+  void TearDown() override { sdk::GameAnalytics::Reset(); }
   std::string Table() const {
     std::ifstream in(dir / sdk::GameAnalytics::kEventsFile);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
   }
-  fs::path dir;
+  engine::testing::TempDataFolder dirOwner{"analytics"};
+  std::filesystem::path dir = dirOwner.path();
 };
 
 TEST_F(GameAnalyticsTest, EventsAreRowsOfAReadableTable) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/button.h"
 #include "sdk/ads/ad_screen.h"
 #include "sdk/analytics/game_analytics.h"
@@ -79,8 +80,8 @@ TEST(AdNetworkSettingsTest, ShortcutsSetFillAndFailureRates) {
 }
 
 TEST(AdNetworkSettingsTest, BrokenFileLogsItsNameAndGivesTheDefaults) {
-  const fs::path file =
-      fs::temp_directory_path() / ("dg-adnet-" + std::to_string(::getpid()) + "-broken.json");
+  const engine::testing::TempDataFolder folder("adnet");
+  const fs::path file = folder / "broken.json";
   std::ofstream(file) << "{not json";
   engine::testing::LogCapture log;
   const sdk::AdNetworkSettings s = sdk::AdNetworkSettings::Load(file);
@@ -302,9 +303,8 @@ TEST_F(SimulatedAdNetworkTest, BannerShowsOnceLoadedAndShownAndPaysPerCreative) 
 }
 
 TEST_F(SimulatedAdNetworkTest, ImpressionRevenueReachesTheAnalyticsTable) {
-  const fs::path dir = fs::temp_directory_path() / ("dg-adnet-rev-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const engine::testing::TempDataFolder folder("adnet-rev");
+  const fs::path dir = folder.path();
   sdk::GameAnalytics::Reset();
   sdk::GameAnalytics::Initialize(dir);
   sdk::AdNetworkSettings s;
@@ -325,7 +325,6 @@ TEST_F(SimulatedAdNetworkTest, ImpressionRevenueReachesTheAnalyticsTable) {
             "1\tSimulated\tINTER\tinter-unit\t\t0.012000\n")
       << "one row per impression, however often the SDK was subscribed";
   sdk::GameAnalytics::Reset();
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
@@ -39,11 +39,6 @@ class HomeFixture : public ::testing::Test {
 
   void SetUp() override {
     sdk::GameAnalytics::Reset();
-    dataDir = std::filesystem::temp_directory_path() /
-              ("dg-home-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataDir);
-    std::filesystem::create_directories(dataDir);
     engine::DataFolder::SetOverride(dataDir);
     engine::testing::PlayOptions options;
     options.setup = [](engine::Engine& e) {
@@ -60,7 +55,6 @@ class HomeFixture : public ::testing::Test {
   void TearDown() override {
     harness.reset();
     engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dataDir);
     sdk::GameAnalytics::Reset();
   }
 
@@ -120,7 +114,8 @@ class HomeFixture : public ::testing::Test {
     return object && object->activeInHierarchy();
   }
 
-  std::filesystem::path dataDir;
+  engine::testing::TempDataFolder dataDirOwner{"home"};
+  std::filesystem::path dataDir = dataDirOwner.path();
   std::unique_ptr<engine::testing::PlayHarness> harness;
 };
 

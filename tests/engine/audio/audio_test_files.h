@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
+#include "engine/testing/temp_data_folder.h"
 
 // Sound files made in memory, so the tests need no assets.
 namespace engine::audio_test {
@@ -123,30 +123,6 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
             static_cast<std::streamsize>(bytes.size()));
 }
 
-/// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  // Named by process and count: ctest runs each test in a process of its own, side by side.
-  explicit TempFolder(std::string_view name)
-      : path_(
-            std::filesystem::temp_directory_path() /
-            (std::string(name) + "_" + std::to_string(::getpid()) + "_" + std::to_string(Next()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;  // a leftover temporary folder is harmless
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  static int Next() {
-    static int count = 0;
-    return ++count;
-  }
-
-  std::filesystem::path path_;
-};
+using TempFolder = testing::TempDataFolder;
 
 }  // namespace engine::audio_test

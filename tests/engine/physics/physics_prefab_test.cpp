@@ -9,6 +9,7 @@
 #include "engine/physics/physics_material_2d.h"
 #include "engine/physics/target_joint_2d.h"
 #include "engine/scene/prefab.h"
+#include "engine/testing/temp_data_folder.h"
 #include "physics_test_support.h"
 
 namespace engine::physics_test {
@@ -17,17 +18,14 @@ namespace {
 class PhysicsFilesTest : public PhysicsTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("dg-physics-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::create_directories(dir);
     engine.assets().SetRoot(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
   }
-  std::filesystem::path dir;
+  engine::testing::TempDataFolder dirOwner{"physics"};
+  std::filesystem::path dir = dirOwner.path();
 };
 
 TEST_F(PhysicsFilesTest, MaterialFilesLoadOrLogWhyNot) {

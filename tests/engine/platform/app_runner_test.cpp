@@ -19,6 +19,7 @@
 #include "engine/input/input_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -48,8 +49,10 @@ struct Game {
   Lifecycle* life;
 };
 
+// The screenshots of this process's tests; removed at exit.
 std::filesystem::path TempPng(const char* name) {
-  return std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+  static const testing::TempDataFolder folder("runner");
+  return folder / name;
 }
 
 void ExpectRedDesignPng(const std::filesystem::path& file) {

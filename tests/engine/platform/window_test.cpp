@@ -17,6 +17,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/key_map.h"
 #include "engine/platform/window_settings.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -35,10 +36,6 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    // One folder per process: ctest runs tests in parallel.
-    settings_ = std::filesystem::temp_directory_path() /
-                ("dg_window_test_" + std::to_string(getpid())) / "window.json";
-    std::filesystem::remove_all(settings_.parent_path());
     engine_ = std::make_unique<Engine>(std::make_unique<ManualClock>());
     input_ = &engine_->AddSystem<InputSystem>();
     events_ = &engine_->CreateGameObject("Listener").AddComponent<AppEvents>();
@@ -52,7 +49,6 @@ class WindowTest : public ::testing::Test {
     window_.reset();
     engine_.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::filesystem::remove_all(settings_.parent_path());
   }
 
   void Send(const SDL_Event& e) { window_->HandleEvent(e, *engine_); }
@@ -97,7 +93,8 @@ class WindowTest : public ::testing::Test {
     return input_->touchCount() > 0 ? input_->GetTouch(0) : Touch{};
   }
 
-  std::filesystem::path settings_;
+  testing::TempDataFolder settingsFolder_{"window"};
+  std::filesystem::path settings_ = settingsFolder_ / "window.json";
   std::unique_ptr<Engine> engine_;
   InputSystem* input_ = nullptr;
   AppEvents* events_ = nullptr;
@@ -237,9 +234,7 @@ TEST(KeyMap, NamesTheKeysTheGameUses) {
 }
 
 TEST(WindowSettings, RemembersFullscreenAndReportsABrokenFile) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("dg_window_settings_test_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
+  const testing::TempDataFolder dir("window-settings");
   const auto file = dir / "nested/window.json";
   EXPECT_EQ(WindowSettings::LoadFullscreen(file), std::nullopt);
   ASSERT_TRUE(WindowSettings::SaveFullscreen(file, true));
@@ -254,7 +249,6 @@ TEST(WindowSettings, RemembersFullscreenAndReportsABrokenFile) {
   EXPECT_EQ(WindowSettings::LoadFullscreen(file), std::nullopt);
   Logger::RemoveListener(id);
   EXPECT_EQ(errors.size(), 1u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

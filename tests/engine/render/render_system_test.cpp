@@ -13,6 +13,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/streaming_texture.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -262,15 +263,14 @@ TEST(RenderSystem, SavesTheFrameAtTheDesignResolution) {
   world.AddCamera();
   AddSprite(world, {0.0f, 0.0f, 0.0f}, kRed);
   world.RunFrames(1);
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / "dg_render_screenshot_test.png";
+  const testing::TempDataFolder folder("screenshot");
+  const std::filesystem::path file = folder / "screenshot.png";
   ASSERT_TRUE(world.render().SaveScreenshot(file.string()));
   SDL_Surface* image = IMG_Load(file.string().c_str());
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->w, 1080);
   EXPECT_EQ(image->h, 1920);
   SDL_FreeSurface(image);
-  std::filesystem::remove(file);
 }
 
 TEST(RenderSystem, WithoutADeviceDrawsNothingAndScreenshotsFail) {

@@ -13,6 +13,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/asset_database.h"
 
 namespace engine::test {
 

@@ -6,12 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_test_world.h"
 #include "engine/render/sprite.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -20,10 +19,6 @@ namespace {
 class SpriteAtlasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // One folder per test and process: ctest runs tests in parallel.
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::temp_directory_path() /
-            ("dg_atlas_" + std::string(info->name()) + "_" + std::to_string(getpid()));
     std::filesystem::create_directories(root_ / "art");
     std::vector<std::uint8_t> px(64 * 32 * 4, 255);
     ASSERT_TRUE(WritePng((root_ / "art/ui.png").string(), 64, 32, px));
@@ -39,7 +34,8 @@ class SpriteAtlasTest : public ::testing::Test {
     std::ofstream(root_ / name) << text;
   }
 
-  std::filesystem::path root_;
+  engine::testing::TempDataFolder rootOwner_{"atlas"};
+  std::filesystem::path root_ = rootOwner_.path();
   test::RenderTestWorld world_{0, 0};
 };
 

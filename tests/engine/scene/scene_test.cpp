@@ -9,6 +9,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {
@@ -63,10 +64,6 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KeptManager::instance.Reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("dg-scene-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
     engine().assets().SetRoot(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
@@ -83,7 +80,8 @@ class SceneTest : public ::testing::Test {
     engine().scenes().SetBuildList(std::move(list));
   }
 
-  std::filesystem::path dir;
+  engine::testing::TempDataFolder dirOwner{"scene"};
+  std::filesystem::path dir = dirOwner.path();
   testing::HeadlessEngine host;
 };
 

@@ -75,7 +75,7 @@ TEST(BuildSettings, ABadDocumentLeavesTheValuesInForce) {
 }
 
 TEST(BuildSettings, LoadNamesTheFileThatCannotBeRead) {
-  testing::TempDir dir;
+  testing::TempDataFolder dir{"storage"};
   BuildSettings settings;
   testing::LogCapture log;
   EXPECT_FALSE(settings.Load(dir.path() / "missing.json"));

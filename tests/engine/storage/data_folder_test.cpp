@@ -29,7 +29,7 @@ class DataFolderTest : public ::testing::Test {
     }
   }
 
-  testing::TempDir dir;
+  testing::TempDataFolder dir{"storage"};
 
  private:
   std::optional<std::string> savedDataHome_;

@@ -58,7 +58,7 @@ class PrefsFaultsTest : public ::testing::Test {
     return n;
   }
 
-  testing::TempDir dir;
+  testing::TempDataFolder dir{"storage"};
 };
 
 // Fails the nth open, read, write, sync, close or rename of the store's files with EIO or

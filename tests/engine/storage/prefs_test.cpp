@@ -76,7 +76,7 @@ class PrefsTest : public ::testing::Test {
     return dir.path() / (std::string(PrefsSystem::kFileName) + ".damaged-" + std::to_string(n));
   }
 
-  testing::TempDir dir;
+  testing::TempDataFolder dir{"storage"};
 };
 
 // ---- persistence ----
@@ -364,6 +364,12 @@ INSTANTIATE_TEST_SUITE_P(
                [](const auto&) { return "SQLite format 3"s + '\0' + std::string(5000, '\x7f'); }},
         Damage{"Truncated",
                [](const auto& healthy) { return HealthyStoreBytes(healthy).substr(0, 4096); }},
+        Damage{"UnknownSchemaFormat",
+               [](const auto& healthy) {
+                 std::string bytes = HealthyStoreBytes(healthy);
+                 bytes[47] = '\x05';  // the schema format number, 1 to 4 in any SQLite
+                 return bytes;
+               }},
         Damage{"PageOverwritten",
                [](const auto& healthy) {
                  std::string bytes = HealthyStoreBytes(healthy);

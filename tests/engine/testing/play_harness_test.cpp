@@ -12,8 +12,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/render/camera.h"
+#include "engine/scene/asset_database.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine::testing {
 namespace {
@@ -48,23 +50,15 @@ void ExpectNear(Vector2 got, Vector2 want) {
 // An assets folder of its own, removed afterwards.
 class AssetFolder {
  public:
-  AssetFolder()
-      : root_(std::filesystem::temp_directory_path() /
-              ("dg_play_harness_" +
-               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::create_directories(root_);
-  }
-  ~AssetFolder() { std::filesystem::remove_all(root_); }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_.path(); }
   void Write(const std::string& relative, const std::string& text) const {
-    const auto path = root_ / relative;
+    const auto path = folder_ / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
   }
 
  private:
-  std::filesystem::path root_;
+  TempDataFolder folder_{"play-harness"};
 };
 
 constexpr const char* kScene = R"({

@@ -1,4 +1,5 @@
 #include "tools/artgen/atlas.h"
+#include "engine/testing/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -114,10 +115,8 @@ TEST(WriteAtlas, WritesAPngAndADescriptionThatAgree) {
   std::string error;
   std::optional<RenderedAtlas> atlas = RenderAtlas(spec, error);
   ASSERT_TRUE(atlas.has_value()) << error;
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg_artgen_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  ASSERT_TRUE(WriteAtlas(*atlas, dir, error)) << error;
+  const engine::testing::TempDataFolder dir("artgen");
+  ASSERT_TRUE(WriteAtlas(*atlas, dir.path(), error)) << error;
 
   SurfacePtr png{cairo_image_surface_create_from_png((dir / "roundtrip.png").string().c_str())};
   ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
@@ -137,7 +136,6 @@ TEST(WriteAtlas, WritesAPngAndADescriptionThatAgree) {
   int x = a["x"].get<int>() + 8;
   int y = a["y"].get<int>() + 8;
   EXPECT_EQ(PixelAt(png.get(), x, y), 0xffff0000u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(WriteAtlas, ReportsAFolderThatCannotBeWritten) {
@@ -145,8 +143,8 @@ TEST(WriteAtlas, ReportsAFolderThatCannotBeWritten) {
   std::string error;
   std::optional<RenderedAtlas> atlas = RenderAtlas(spec, error);
   ASSERT_TRUE(atlas.has_value());
-  std::filesystem::path missing = std::filesystem::temp_directory_path() /
-                                  ("dg_artgen_missing_" + std::to_string(::getpid())) / "deeper";
+  const engine::testing::TempDataFolder dir("artgen-missing");
+  const std::filesystem::path missing = dir / "missing" / "deeper";
   EXPECT_FALSE(WriteAtlas(*atlas, missing, error));
   EXPECT_FALSE(error.empty());
 }

@@ -1,7 +1,6 @@
 #include "tools/levelpics/level_pictures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/sprite_atlas.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace levelpics {
 namespace {
@@ -19,12 +19,7 @@ constexpr std::uint8_t kGround[] = {115, 191, 77};
 
 class LevelPictures : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("dg-levelpics-tool-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
+  void SetUp() override {}
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   /// A level list file naming the levels, absolute path.
@@ -49,7 +44,8 @@ class LevelPictures : public ::testing::Test {
     return true;
   }
 
-  std::filesystem::path dir;
+  engine::testing::TempDataFolder dirOwner{"levelpics"};
+  std::filesystem::path dir = dirOwner.path();
 };
 
 TEST_F(LevelPictures, DownscaleAveragesEachBlock) {

@@ -39,6 +39,7 @@ engine::testing::PlayOptions HeadlessGame() {
 class TimedGame {
  public:
   TimedGame() : harness_(HeadlessGame()), autoplay_(harness_.engine(), [this] { TimedFrame(); }) {
+    autoplay_.alignSteps = true;
     harness_.engine().scenes().SetBuildList(
         {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   }

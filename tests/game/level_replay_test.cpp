@@ -107,6 +107,22 @@ TEST_F(LevelSet, AnAttemptCutShortLeavesNoTouchesForTheNextAttempt) {
   EXPECT_NEAR(again.inkUsed, whole.inkUsed, 0.1f);
 }
 
+TEST_F(LevelSet, AlignedStepsPlayALevelTheSameAfterOtherLevelsAsFirst) {
+  LevelAutoplay autoplay(engine(), [this] { h().RunFrames(1); });
+  autoplay.alignSteps = true;
+  const int last = ListedLevelCount() - 1;
+  const LevelAttempt first = autoplay.PlaySolution(last);
+  ASSERT_EQ(first.error, "");
+  for (int i = 0; i < 3; ++i) {
+    autoplay.PlaySolution(i);
+  }
+  const LevelAttempt again = autoplay.PlaySolution(last);
+  ASSERT_EQ(again.error, "");
+  EXPECT_EQ(again.won, first.won);
+  EXPECT_EQ(again.frames, first.frames);
+  EXPECT_FLOAT_EQ(again.inkUsed, first.inkUsed);
+}
+
 TEST(LevelJitter, MovesEveryPointByAtMostTheJitterAndRepeatsForASeed) {
   const std::vector<engine::Vector2> points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const std::vector<engine::Vector2> a = LevelAutoplay::Jittered(points, kJitter, 5u);

@@ -130,6 +130,7 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& clock, const AppOpt
     engine.RunFrame();
   });
   autoplay.frameLimit = options.frames;
+  autoplay.alignSteps = true;
   const int count = autoplay.LevelCount();
   if (count == 0) {
     std::fprintf(stderr, "doodle-guard: autoplay found no levels\n");

@@ -4,31 +4,24 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/audio/audio_system.h"
+#include "engine/physics/rigidbody_2d.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
 #include "engine/ui/ui_system.h"
+#include "game/bee_cellular.h"
+#include "game/game_controller.h"
+#include "game/level.h"
 #include "game/level_autoplay.h"
 
 namespace {
 
-// The busiest level: two hives, two dogs' worth of bees on one pen, and a target band.
-constexpr int kBusiestLevel = 11;
-
-// Attempts whose frames are compared: a frame's time is the least of them, so a frame that
-// another process on the machine interrupted does not count as slow.
-constexpr int kSlowestFrameAttempts = 3;
-
-struct AttemptTimes {
-  double total = 0.0;
-  std::vector<double> frameTimes;  // in order, from entering the game scene
-  int frames = 0;
-};
+using Clock = std::chrono::steady_clock;
 
 // The systems of the headless game besides input and physics: silent audio, the render
 // system without a device, and the UI.
@@ -42,38 +35,77 @@ engine::testing::PlayOptions HeadlessGame() {
   return options;
 }
 
-// One full attempt at the busiest level with its reference stroke, from entering the game
-// scene to the result. The boot scene is loaded before the clock starts.
-AttemptTimes TimeAttempt(std::string& error) {
-  AttemptTimes times;
-  engine::testing::PlayHarness h(HeadlessGame());
-  h.engine().scenes().SetBuildList(
-      {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
-  bool timing = false;
-  LevelAutoplay autoplay(h.engine(), [&] {
-    const auto start = std::chrono::steady_clock::now();
-    h.RunFrames(1);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    if (timing) {
-      times.frameTimes.push_back(took.count());
+/// The headless game booted once, with every frame timed while timing is on.
+class TimedGame {
+ public:
+  TimedGame() : harness_(HeadlessGame()), autoplay_(harness_.engine(), [this] { TimedFrame(); }) {
+    autoplay_.alignSteps = true;
+    harness_.engine().scenes().SetBuildList(
+        {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+  }
+
+  LevelAutoplay& autoplay() { return autoplay_; }
+  /// Starts timing afresh: the slowest frame so far is forgotten.
+  void StartTiming() {
+    timing_ = true;
+    slowestFrame_ = 0.0;
+  }
+  double slowestFrame() const { return slowestFrame_; }
+
+ private:
+  void TimedFrame() {
+    const auto start = Clock::now();
+    harness_.RunFrames(1);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (timing_) {
+      slowestFrame_ = std::max(slowestFrame_, took.count());
     }
-  });
-  if (autoplay.LevelCount(&error) <= kBusiestLevel) {
-    error = error.empty() ? "the busiest level is missing" : error;
-    return times;
   }
-  timing = true;
-  const auto start = std::chrono::steady_clock::now();
-  const LevelAttempt attempt = autoplay.PlaySolution(kBusiestLevel);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  times.total = took.count();
-  times.frames = attempt.frames;
-  if (!attempt.error.empty()) {
-    error = attempt.error;
-  } else if (!attempt.won) {
-    error = "the reference stroke lost the busiest level";
+
+  engine::testing::PlayHarness harness_;
+  LevelAutoplay autoplay_;
+  bool timing_ = false;
+  double slowestFrame_ = 0.0;
+};
+
+/// How much a level has moving: the bees its hives will release and the bodies it starts
+/// with (dogs, props, spiders, glass).
+int Busyness() {
+  const Level* level =
+      GameController::instance ? GameController::instance->currentLevel.Get() : nullptr;
+  if (level == nullptr) {
+    return 0;
   }
-  return times;
+  int busy = 0;
+  for (const BeeCellular* hive : level->gameObject().GetComponentsInChildren<BeeCellular>()) {
+    busy += hive->beeTotalInCell;
+  }
+  busy +=
+      static_cast<int>(level->gameObject().GetComponentsInChildren<engine::Rigidbody2D>().size());
+  return busy;
+}
+
+/// The zero-based level with the most moving (the last of equals: later levels are the harder
+/// ones); -1 with error set when the levels cannot be entered.
+int BusiestLevel(LevelAutoplay& autoplay, std::string& error) {
+  const int count = autoplay.LevelCount(&error);
+  if (count == 0) {
+    error = error.empty() ? "no levels" : error;
+    return -1;
+  }
+  int busiest = -1;
+  int most = -1;
+  autoplay.frameLimit = 1;  // enter the level, look, leave
+  for (int i = 0; i < count; ++i) {
+    autoplay.PlaySolution(i);
+    const int busy = Busyness();
+    if (busy >= most) {
+      most = busy;
+      busiest = i;
+    }
+  }
+  autoplay.frameLimit = 0;
+  return busiest;
 }
 
 class ScratchData {
@@ -95,51 +127,77 @@ class ScratchData {
   std::filesystem::path dir_;
 };
 
-void BM_BusiestLevelAttempt(benchmark::State& state) {
+// Every listed level played with its reference stroke in one process, the way --autoplay
+// plays them: what CI pays for the level proofs. Booting is left out of the time. A level
+// lost in this build still counts for the time; how many were won is reported beside it.
+void BM_AutoplayEveryLevel(benchmark::State& state) {
   ScratchData data;
-  int frames = 0;
+  int levels = 0;
+  int won = 0;
   for (auto _ : state) {
+    TimedGame game;
     std::string error;
-    const AttemptTimes times = TimeAttempt(error);
+    levels = game.autoplay().LevelCount(&error);
+    if (levels == 0) {
+      state.SkipWithError(error.empty() ? "no levels" : error.c_str());
+      return;
+    }
+    won = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < levels && error.empty(); ++i) {
+      const LevelAttempt attempt = game.autoplay().PlaySolution(i);
+      if (!attempt.error.empty()) {
+        error = "level " + std::to_string(i + 1) + ": " + attempt.error;
+      }
+      won += attempt.won ? 1 : 0;
+    }
+    const std::chrono::duration<double> took = Clock::now() - start;
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
-      break;
+      return;
     }
-    frames = times.frames;
-    state.SetIterationTime(times.total);
+    state.SetIterationTime(took.count());
   }
-  state.counters["frames"] = frames;
-  state.SetLabel("figure:busiest level attempt:ms");
+  state.counters["levels"] = levels;
+  state.counters["won"] = won;
+  state.SetLabel("figure:autoplay of every level:s");
 }
-BENCHMARK(BM_BusiestLevelAttempt)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayEveryLevel)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// The slowest frame of an attempt, each frame timed as the least of a few attempts (every
-// attempt repeats exactly).
-void BM_BusiestLevelSlowestFrame(benchmark::State& state) {
+// The busiest level played with its reference stroke: the whole attempt, and its slowest
+// frame (the frame a phone would drop first).
+void BM_BusiestLevel(benchmark::State& state, bool slowestFrame) {
   ScratchData data;
-  for (auto _ : state) {
-    std::vector<double> least;
-    std::string error;
-    for (int a = 0; a < kSlowestFrameAttempts && error.empty(); ++a) {
-      const AttemptTimes times = TimeAttempt(error);
-      if (least.empty()) {
-        least = times.frameTimes;
-      }
-      for (std::size_t i = 0; i < least.size() && i < times.frameTimes.size(); ++i) {
-        least[i] = std::min(least[i], times.frameTimes[i]);
-      }
-    }
-    if (!error.empty() || least.empty()) {
-      state.SkipWithError(error.empty() ? "no frames" : error.c_str());
-      break;
-    }
-    state.SetIterationTime(*std::max_element(least.begin(), least.end()));
+  TimedGame game;
+  std::string error;
+  const int busiest = BusiestLevel(game.autoplay(), error);
+  if (busiest < 0) {
+    state.SkipWithError(error.c_str());
+    return;
   }
-  state.SetLabel("figure:busiest level slowest frame:ms");
+  for (auto _ : state) {
+    game.StartTiming();
+    const auto start = Clock::now();
+    const LevelAttempt attempt = game.autoplay().PlaySolution(busiest);
+    const std::chrono::duration<double> took = Clock::now() - start;
+    if (!attempt.error.empty() || !attempt.won) {
+      state.SkipWithError(
+          ("the reference stroke did not win the busiest level: " + attempt.error).c_str());
+      return;
+    }
+    state.SetIterationTime(slowestFrame ? game.slowestFrame() : took.count());
+  }
+  state.counters["level"] = busiest + 1;
+  state.SetLabel(slowestFrame ? "figure:busiest level slowest frame:ms"
+                              : "figure:busiest level attempt:ms");
 }
-BENCHMARK(BM_BusiestLevelSlowestFrame)
+BENCHMARK_CAPTURE(BM_BusiestLevel, Attempt, false)
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BusiestLevel, SlowestFrame, true)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

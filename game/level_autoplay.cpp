@@ -32,6 +32,11 @@ constexpr float kStepPerFrame = 0.15f;
 constexpr int kReleaseFrames = 10;
 // Frames past the clock's length after which a level still in play counts as stuck.
 constexpr int kClockMargin = 30;
+// Frames an attempt cut short by frameLimit may take to finish its touches before the next.
+constexpr int kDrainFrames = 3600;
+// Frames (60 a second) after which the physics steps (50 a second) fall on the same point
+// of a frame again.
+constexpr long long kStepPhaseFrames = 6;
 
 int FramesFor(engine::Vector2 from, engine::Vector2 to) {
   return std::max(1,
@@ -144,7 +149,7 @@ bool LevelAutoplay::Boot(std::string& error) {
     error = "the boot scene did not load";
     return false;
   }
-  stepFrame_();
+  RunFrame();
   GameInit* init = engine_.FindObjectOfType<GameInit>();
   if (init == nullptr || !GameDataManager::instance) {
     error = "the boot scene has no GameInit or GameDataManager";
@@ -154,7 +159,7 @@ bool LevelAutoplay::Boot(std::string& error) {
   init->LoadNext();
   for (int i = 0; i < kHandOverFrames && engine_.scenes().activeScene().name != kGameSceneName;
        ++i) {
-    stepFrame_();
+    RunFrame();
   }
   if (engine_.scenes().activeScene().name != kGameSceneName) {
     error = "the boot scene did not hand over to the game scene";
@@ -167,6 +172,18 @@ bool LevelAutoplay::Boot(std::string& error) {
 bool LevelAutoplay::Enter(int levelIndex, std::uint32_t seed, LevelAttempt& attempt) {
   if (!Boot(attempt.error)) {
     return false;
+  }
+  // Touches queue behind each other: a stroke left unfinished by frameLimit would otherwise
+  // be drawn into this level before its own.
+  auto* input = engine_.GetSystem<engine::InputSystem>();
+  for (int i = 0; i < kDrainFrames && !input->PointerIdle(); ++i) {
+    RunFrame();
+  }
+  if (firstEnterFrame_ < 0) {
+    firstEnterFrame_ = framesRun_;
+  }
+  while (alignSteps && (framesRun_ - firstEnterFrame_) % kStepPhaseFrames != 0) {
+    RunFrame();
   }
   GameDataManager::instance->currentLevel = levelIndex;
   // Before the scene wakes: hives draw their first interval on their first frame.
@@ -187,8 +204,13 @@ bool LevelAutoplay::Enter(int levelIndex, std::uint32_t seed, LevelAttempt& atte
   return true;
 }
 
-void LevelAutoplay::Step(LevelAttempt& attempt) {
+void LevelAutoplay::RunFrame() {
   stepFrame_();
+  ++framesRun_;
+}
+
+void LevelAutoplay::Step(LevelAttempt& attempt) {
+  RunFrame();
   ++attempt.frames;
 }
 

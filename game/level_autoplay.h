@@ -37,6 +37,10 @@ class LevelAutoplay {
 
   /// Stops an attempt after this many frames (0: no limit), to look at it midway.
   int frameLimit = 0;
+  /// Starts every attempt where the physics steps (50 a second) fell within the frames
+  /// (60 a second) for the first attempt, so that a level plays as it does alone whatever
+  /// was played before it: for runs through many levels.
+  bool alignSteps = false;
 
   /// Number of levels in the level data; boots first when needed. 0 when it failed, with
   /// the reason in error when given.
@@ -59,8 +63,13 @@ class LevelAutoplay {
   void Watch(LevelAttempt& attempt);
   /// Runs one frame and counts it.
   void Step(LevelAttempt& attempt);
+  /// Runs one frame.
+  void RunFrame();
 
   engine::Engine& engine_;
   std::function<void()> stepFrame_;
   bool booted_ = false;
+  /// Frames run so far, and where the first level was entered (-1 before).
+  long long framesRun_ = 0;
+  long long firstEnterFrame_ = -1;
 };

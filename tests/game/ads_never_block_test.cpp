@@ -95,6 +95,7 @@ TEST_P(AdsNeverBlockPlay, BootHandsOverLevelsPlayAndNothingIsPaid) {
   EXPECT_FALSE(network->IsShowingFullscreen());
 
   LevelAutoplay autoplay(engine(), [this] { h().RunFrames(1); });
+  autoplay.alignSteps = true;
   for (int level = 0; level < c.levels; ++level) {
     const LevelAttempt attempt = autoplay.PlaySolution(level);
     EXPECT_EQ(attempt.error, "") << "level " << level + 1;

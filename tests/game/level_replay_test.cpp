@@ -93,6 +93,36 @@ TEST_F(LevelSet, EveryListedLevelLoadsWithAnInkBudget) {
   }
 }
 
+TEST_F(LevelSet, AnAttemptCutShortLeavesNoTouchesForTheNextAttempt) {
+  LevelAutoplay autoplay(engine(), [this] { h().RunFrames(1); });
+  const LevelAttempt whole = autoplay.PlaySolution(0);
+  ASSERT_EQ(whole.error, "");
+  autoplay.frameLimit = 1;  // stops before the second level's stroke begins
+  autoplay.PlaySolution(1);
+  autoplay.frameLimit = 0;
+  const LevelAttempt again = autoplay.PlaySolution(0);
+  ASSERT_EQ(again.error, "");
+  EXPECT_TRUE(again.won);
+  EXPECT_EQ(again.stars, whole.stars);
+  EXPECT_NEAR(again.inkUsed, whole.inkUsed, 0.1f);
+}
+
+TEST_F(LevelSet, AlignedStepsPlayALevelTheSameAfterOtherLevelsAsFirst) {
+  LevelAutoplay autoplay(engine(), [this] { h().RunFrames(1); });
+  autoplay.alignSteps = true;
+  const int last = ListedLevelCount() - 1;
+  const LevelAttempt first = autoplay.PlaySolution(last);
+  ASSERT_EQ(first.error, "");
+  for (int i = 0; i < 3; ++i) {
+    autoplay.PlaySolution(i);
+  }
+  const LevelAttempt again = autoplay.PlaySolution(last);
+  ASSERT_EQ(again.error, "");
+  EXPECT_EQ(again.won, first.won);
+  EXPECT_EQ(again.frames, first.frames);
+  EXPECT_FLOAT_EQ(again.inkUsed, first.inkUsed);
+}
+
 TEST(LevelJitter, MovesEveryPointByAtMostTheJitterAndRepeatsForASeed) {
   const std::vector<engine::Vector2> points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const std::vector<engine::Vector2> a = LevelAutoplay::Jittered(points, kJitter, 5u);

@@ -20,6 +20,9 @@ struct AppOptions {
   std::string screenshot;
   /// Ad network shortcut ("fill", "nofill", "flaky"); empty: ad_network.json or defaults.
   std::string ads;
+  /// Base URL ("http://127.0.0.1:8000") that the catalogue and house-ad addresses of the
+  /// build settings are pointed at for this run; empty keeps them.
+  std::string promoBase;
   bool windowed = false;
   bool fullscreen = false;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "engine/audio/audio_listener.h"
@@ -37,12 +38,22 @@ namespace {
 constexpr int kDefaultHeadlessFrames = 600;
 constexpr const char* kWindowSettingsFile = "window.json";
 
+/// The build-settings sections whose addresses --promo-base points at its server: the
+/// cross-promotion catalogue and cross-map, and the house-ad configuration.
+constexpr std::string_view kPromoBaseSections[] = {"crosspromo", "houseads"};
+
+/// Developer scenes whose headless frames keep to real time: they wait on a server.
+bool PacedScene(const std::string& scene) {
+  return scene == "CrossPromo" || scene == "HouseAds";
+}
+
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
 std::vector<engine::SceneEntry> BuildList() {
   return {
       {"Boot", "scenes/boot.json", {}},       {"Level", "scenes/level.json", {}},
       {"Home", "scenes/home.json", {}},       {"Sample", "scenes/sample.json", {}},
-      {"Gallery", "scenes/gallery.json", {}},
+      {"Gallery", "scenes/gallery.json", {}}, {"HouseAds", "scenes/house_ads.json", {}},
+      {"Videos", "scenes/videos.json", {}},   {"CrossPromo", "scenes/cross_promo.json", {}},
   };
 }
 
@@ -168,6 +179,12 @@ int Run(const AppOptions& options, bool headless) {
   engine.assets().AddSearchRoot(DG_GENERATED_DIR);
   // Without them the features that need an id or a host do nothing; the game still plays.
   engine::BuildSettings::LoadCurrent(engine.assets().Resolve(engine::BuildSettings::kAssetPath));
+  if (!options.promoBase.empty() &&
+      !engine::BuildSettings::Current().RebaseUrls(options.promoBase, kPromoBaseSections)) {
+    std::fprintf(stderr, "doodle-guard: --promo-base %s is not an http(s) address\n",
+                 options.promoBase.c_str());
+    return 2;
+  }
   if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
     return 1;
   }
@@ -181,7 +198,8 @@ int Run(const AppOptions& options, bool headless) {
   }
   if (headless) {
     const int frames = options.frames > 0 ? options.frames : kDefaultHeadlessFrames;
-    return engine::RunOffscreen(engine, *manual, frames, options.screenshot);
+    return engine::RunOffscreen(engine, *manual, frames, options.screenshot,
+                                PacedScene(options.scene));
   }
   // Headless runs repeat exactly; a player's runs should not.
   engine::Random::InitState(std::random_device{}());

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
   cli.add_option("--ads", options.ads,
                  "Simulated ad network: fill (every ad loads), nofill (none does) or flaky")
       ->check(CLI::IsMember({"fill", "nofill", "flaky"}));
+  cli.add_option("--promo-base", options.promoBase,
+                 "Point the catalogue and house-ad addresses at this server for the run "
+                 "(e.g. http://127.0.0.1:8000, as scripts/play does with tools/promo-server)");
   auto* windowed = cli.add_flag("--windowed", options.windowed, "Start in a window");
   cli.add_flag("--fullscreen", options.fullscreen, "Start full screen")->excludes(windowed);
   CLI11_PARSE(cli, argc, argv);

@@ -40,6 +40,8 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+# The promotion clips' titles go through cairo's font matching; videogen frees its caches.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Loopback servers in the HTTP tests and benchmarks.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(utf8cpp CONFIG QUIET)

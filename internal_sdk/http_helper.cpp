@@ -210,17 +210,6 @@ std::string Substitute(std::string_view pattern, std::string_view name, std::str
   return out;
 }
 
-// Only these two reach the decoder: an error page or anything else is refused up front.
-bool IsPngOrJpeg(const std::vector<std::uint8_t>& bytes) {
-  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
-  const auto startsWith = [&bytes](const auto& signature) {
-    return bytes.size() >= std::size(signature) &&
-           std::equal(std::begin(signature), std::end(signature), bytes.begin());
-  };
-  return startsWith(kPng) || startsWith(kJpeg);
-}
-
 // Percent-encodes everything but the unreserved characters.
 std::string UrlEncode(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -320,6 +309,17 @@ engine::Tasks::Awaitable<bool> HttpHelper::CheckFile(std::string hash, std::stri
     co_return false;
   }
   co_return TrimmedLowerCase(*recorded) == TrimmedLowerCase(hash);
+}
+
+// Only these two reach the decoder: an error page or anything else is refused up front.
+bool HttpHelper::IsPngOrJpeg(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static constexpr std::uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
+  const auto startsWith = [&bytes](const auto& signature) {
+    return bytes.size() >= std::size(signature) &&
+           std::equal(std::begin(signature), std::end(signature), bytes.begin());
+  };
+  return startsWith(kPng) || startsWith(kJpeg);
 }
 
 bool HttpHelper::IsPackageId(std::string_view apkId) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   std::optional<std::string> StorePageUrl(std::string_view apkId) const;
   /// True for a well-formed package id: letters, digits, underscores and dots, not empty.
   static bool IsPackageId(std::string_view apkId);
+  /// True when bytes start as a PNG or a JPEG does: the only images the SDK decodes.
+  static bool IsPngOrJpeg(std::span<const std::uint8_t> bytes);
 
   /// Replaces the open-URL service (SDL's by default); tests and tools record instead.
   void SetUrlOpener(std::shared_ptr<engine::UrlOpener> opener);

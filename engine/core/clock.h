@@ -10,6 +10,9 @@ class Clock {
   virtual ~Clock() = default;
   /// Seconds since an arbitrary fixed origin; never goes backwards.
   virtual double Now() = 0;
+  /// Whether time moves only when the host says so (headless runs, tests): nothing real
+  /// waits on it, so time-driven work may take the time it needs within a frame.
+  virtual bool simulated() const { return false; }
 };
 
 /// Wall-clock time from the steady clock.
@@ -25,6 +28,7 @@ class SteadyClock final : public Clock {
 class ManualClock final : public Clock {
  public:
   double Now() override { return now_; }
+  bool simulated() const override { return true; }
   void Advance(double seconds) { now_ += seconds; }
 
  private:

@@ -80,6 +80,8 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     transfer.head = {};  // a new response: a redirect or an interim answer came before
   } else if (StartsWithNoCase(line, "content-range:")) {
     transfer.head.contentRange = ParseContentRange(Trim(line.substr(14)));
+  } else if (StartsWithNoCase(line, "content-length:")) {
+    transfer.head.contentLength = ParseCount(Trim(line.substr(15)));
   }
   return size * count;
 }

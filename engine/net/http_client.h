@@ -49,6 +49,8 @@ struct HttpResponseHead {
   long status = 0;
   /// The Content-Range header, when the server sent a well-formed one.
   std::optional<ContentRange> contentRange;
+  /// The Content-Length header: the body's length in bytes, when the server declared it.
+  std::optional<std::int64_t> contentLength;
 };
 
 /// Receives a response as it arrives. Both calls come from the thread running the transfer.

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -103,25 +106,42 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
   return code;
 }
 
-int RunOffscreen(Engine& engine, ManualClock& clock, int frames,
-                 const std::string& screenshotPath) {
+int RunOffscreen(Engine& engine, ManualClock& clock, int frames, const std::string& screenshotPath,
+                 bool paced) {
+  const auto start = std::chrono::steady_clock::now();
+  RenderSystem* render = screenshotPath.empty() ? nullptr : engine.GetSystem<RenderSystem>();
+  bool attached = false;
+  const auto attach = [&] {
+    if (auto device =
+            RenderDevice::CreateOffscreen(engine.screen().width, engine.screen().height)) {
+      render->AttachDevice(std::move(device));
+      attached = true;
+    }
+  };
   for (int i = 0; i < frames && !engine.quitRequested(); ++i) {
+    // The pictured frame runs on the device, so what it draws into render textures (video
+    // frames) is there for the picture.
+    if (render != nullptr && i == frames - 1) {
+      attach();
+    }
     clock.Advance(kOffscreenFrameTime);
     engine.RunFrame();
+    if (paced) {
+      std::this_thread::sleep_until(start +
+                                    std::chrono::duration<double>((i + 1) * kOffscreenFrameTime));
+    }
   }
   bool saved = true;
   if (!screenshotPath.empty()) {
-    RenderSystem* render = engine.GetSystem<RenderSystem>();
     if (render == nullptr) {
       LogError("RunOffscreen: a screenshot needs a RenderSystem in the engine");
       saved = false;
-    } else if (auto device =
-                   RenderDevice::CreateOffscreen(engine.screen().width, engine.screen().height)) {
-      render->AttachDevice(std::move(device));
-      saved = Screenshot(*render, screenshotPath);
-      render->DetachDevice();
     } else {
-      saved = false;
+      if (!attached) {
+        attach();
+      }
+      saved = attached && Screenshot(*render, screenshotPath);
+      render->DetachDevice();
     }
   }
   QuitNormally(engine);

@@ -20,8 +20,12 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
 
 /// Runs frames of exactly 1/60 s on the manual clock without a window or drawing, then,
 /// when screenshotPath is set, draws the last frame with the software renderer at the design
-/// resolution and saves it as PNG (the engine needs a RenderSystem for that). Quits the
-/// normal way at the end. Returns the exit code.
-int RunOffscreen(Engine& engine, ManualClock& clock, int frames, const std::string& screenshotPath);
+/// resolution and saves it as PNG (the engine needs a RenderSystem for that; the last frame
+/// then runs with the software renderer attached, so its render textures are filled). Quits the
+/// normal way at the end. With paced, each frame waits until its 1/60 s of real time has
+/// passed, so network and file work of the run keeps step with game time (developer scenes
+/// that talk to a server). Returns the exit code.
+int RunOffscreen(Engine& engine, ManualClock& clock, int frames, const std::string& screenshotPath,
+                 bool paced = false);
 
 }  // namespace engine

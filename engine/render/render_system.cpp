@@ -134,6 +134,25 @@ bool RenderSystem::RenderCamera(const Camera& camera, RenderTexture& target) {
   return ok;
 }
 
+bool RenderSystem::CopyToTarget(const Texture& source, RenderTexture& target) {
+  if (!device_) {
+    return false;
+  }
+  DrawList list;
+  const Rect whole{0.0f, 0.0f, static_cast<float>(source.width()),
+                   static_cast<float>(source.height())};
+  const Rect dest{0.0f, 0.0f, static_cast<float>(target.width()),
+                  static_cast<float>(target.height())};
+  list.AddCopy(source, whole, dest, Color32{});
+  if (!device_->SetTarget(target)) {
+    return false;
+  }
+  device_->Clear(Color{0.0f, 0.0f, 0.0f, 0.0f});
+  device_->Submit(list);
+  device_->ResetTarget();
+  return true;
+}
+
 bool RenderSystem::SaveScreenshot(const std::string& path) {
   if (!device_) {
     LogError("RenderSystem::SaveScreenshot '{}': there is no render device", path);

@@ -17,6 +17,7 @@ class Engine;
 class Renderer;
 class RenderTexture;
 class ScreenOverlay;
+class Texture;
 
 /// Draws each frame in OnRender: the design area filled with the main camera's background,
 /// the world's renderers through Camera::main(), then the screen overlays (UI) on top, all
@@ -53,6 +54,9 @@ class RenderSystem final : public EngineSystem {
   /// Draws the world as one camera sees it into a texture, letterboxed (thumbnails).
   /// False with an error log without a device.
   bool RenderCamera(const Camera& camera, RenderTexture& target);
+  /// Draws a texture stretched over the whole of a render texture (video frames). False
+  /// without a device (headless), with an error log when the device refuses.
+  bool CopyToTarget(const Texture& source, RenderTexture& target);
   /// Draws the current frame at the design resolution and writes it as PNG. Works on any
   /// device; false with an error log without one.
   bool SaveScreenshot(const std::string& path);

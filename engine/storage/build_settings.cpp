@@ -48,6 +48,24 @@ bool Flatten(const Json& doc, ValueMap& out, std::string& error) {
   return true;
 }
 
+// The length of "scheme://host[:port]" in an http(s) address; nullopt for anything else.
+std::optional<std::size_t> OriginLength(std::string_view url) {
+  std::size_t start = 0;
+  if (url.starts_with("http://")) {
+    start = 7;
+  } else if (url.starts_with("https://")) {
+    start = 8;
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t end = url.find_first_of("/?#", start);
+  const std::size_t length = end == std::string_view::npos ? url.size() : end;
+  if (length == start) {
+    return std::nullopt;  // no host
+  }
+  return length;
+}
+
 }  // namespace
 
 BuildSettings& BuildSettings::Current() {
@@ -148,6 +166,38 @@ double BuildSettings::GetDouble(std::string_view key, double fallback) const {
   double value = 0.0;
   in >> value;
   return in && in.eof() ? value : fallback;
+}
+
+std::optional<std::string> BuildSettings::RebaseUrl(std::string_view url, std::string_view base) {
+  const std::optional<std::size_t> urlOrigin = OriginLength(url);
+  const std::optional<std::size_t> baseOrigin = OriginLength(base);
+  if (!urlOrigin || !baseOrigin || base.find_first_of("?#") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  while (base.ends_with('/')) {
+    base.remove_suffix(1);
+  }
+  return std::string(base) + std::string(url.substr(*urlOrigin));
+}
+
+bool BuildSettings::RebaseUrls(std::string_view base, std::span<const std::string_view> sections) {
+  if (!RebaseUrl("http://host/", base)) {
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  for (auto& [key, value] : values_) {
+    for (std::string_view section : sections) {
+      const bool inSection =
+          key.size() > section.size() && key.starts_with(section) && key[section.size()] == '.';
+      if (!inSection) {
+        continue;
+      }
+      if (std::optional<std::string> rebased = RebaseUrl(value, base)) {
+        value = std::move(*rebased);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace engine

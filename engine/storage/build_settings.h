@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,15 @@ class BuildSettings {
   std::int64_t GetInt(std::string_view key, std::int64_t fallback) const;
   /// The number of key, or fallback when it is missing or not a number.
   double GetDouble(std::string_view key, double fallback) const;
+
+  /// Points every http(s) address in the named sections at base ("http://127.0.0.1:8000"):
+  /// scheme, host and port are replaced, path and query kept ("--promo-base" for a run
+  /// against a development server). Other values are left alone. False, with nothing
+  /// changed, when base is not an http(s) address without query.
+  bool RebaseUrls(std::string_view base, std::span<const std::string_view> sections);
+  /// url with its scheme, host and port replaced by base (whose own path, if any, is put
+  /// before url's path); nullopt when either is not an http(s) address.
+  static std::optional<std::string> RebaseUrl(std::string_view url, std::string_view base);
 
  private:
   mutable std::mutex mutex_;

@@ -31,8 +31,19 @@ void HeadlessEngine::RunSeconds(double seconds) {
 
 LogCapture::LogCapture() {
   id_ = Logger::AddListener([this](LogLevel level, std::string_view text) {
+    std::lock_guard lock(mutex_);
     lines_.push_back({level, std::string(text)});
   });
+}
+
+std::vector<LogCapture::Line> LogCapture::lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
 }
 
 LogCapture::~LogCapture() {
@@ -44,6 +55,7 @@ bool LogCapture::Contains(std::string_view text) const {
 }
 
 bool LogCapture::ContainsError(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   for (const Line& l : lines_) {
     if (l.level == LogLevel::Error && l.text.find(text) != std::string::npos) {
       return true;
@@ -53,6 +65,7 @@ bool LogCapture::ContainsError(std::string_view text) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   int n = 0;
   for (const Line& l : lines_) {
     if (l.text.find(text) != std::string::npos) {
@@ -70,6 +83,14 @@ std::string AssetDir() {
   return DG_ASSET_DIR;
 #else
   return "assets";
+#endif
+}
+
+std::string GeneratedDir() {
+#ifdef DG_GENERATED_DIR
+  return DG_GENERATED_DIR;
+#else
+  return "";
 #endif
 }
 

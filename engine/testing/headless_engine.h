@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,7 @@ class HeadlessEngine {
   std::unique_ptr<Engine> engine_;
 };
 
-/// Records every engine log line while it lives.
+/// Records every engine log line while it lives, from any thread (worker tasks log too).
 class LogCapture {
  public:
   LogCapture();
@@ -57,19 +58,24 @@ class LogCapture {
     LogLevel level;
     std::string text;
   };
-  const std::vector<Line>& lines() const { return lines_; }
+  /// A copy of the lines so far.
+  std::vector<Line> lines() const;
   /// True when a line contains the text.
   bool Contains(std::string_view text) const;
   bool ContainsError(std::string_view text) const;
   int Count(std::string_view text) const;
-  void Clear() { lines_.clear(); }
+  void Clear();
 
  private:
   int id_;
+  mutable std::mutex mutex_;
   std::vector<Line> lines_;
 };
 
 /// The project's assets folder (build-time constant of the test build, or DG_ASSET_DIR).
 std::string AssetDir();
+/// The folder of the assets the build makes (art/, sound/, promo/...); empty when the test
+/// build does not know it.
+std::string GeneratedDir();
 
 }  // namespace engine::testing

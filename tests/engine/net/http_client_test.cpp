@@ -105,6 +105,16 @@ TEST_F(HttpGetTest, RangeIsSentAndTheContentRangeReachesTheSink) {
   ASSERT_TRUE(sink.heads[0].contentRange);
   EXPECT_EQ(sink.heads[0].contentRange->first, 1000);
   EXPECT_EQ(sink.body.size(), 2000u);
+  EXPECT_EQ(sink.heads[0].contentLength, 2000);
+}
+
+TEST_F(HttpGetTest, TheDeclaredLengthIsKnownWithoutReadingTheBody) {
+  server.Serve("/video", std::string(4321, 'v'));
+  sink.acceptHead = false;
+  HttpGet(Get(server.Url("/video")), sink);
+  ASSERT_EQ(sink.heads.size(), 1u);
+  EXPECT_EQ(sink.heads[0].contentLength, 4321);
+  EXPECT_TRUE(sink.body.empty());
 }
 
 TEST_F(HttpGetTest, ARefusedHeadReadsNoBody) {

@@ -93,5 +93,61 @@ TEST(BuildSettings, TheShippedFileLoads) {
       settings.Load(std::filesystem::path(testing::AssetDir()) / BuildSettings::kAssetPath));
 }
 
+struct RebaseCase {
+  const char* url;
+  const char* base;
+  const char* expected;  // nullptr: refused
+};
+
+class BuildSettingsRebase : public ::testing::TestWithParam<RebaseCase> {};
+
+TEST_P(BuildSettingsRebase, ReplacesSchemeHostAndPortAndKeepsThePath) {
+  const std::optional<std::string> rebased =
+      BuildSettings::RebaseUrl(GetParam().url, GetParam().base);
+  if (GetParam().expected == nullptr) {
+    EXPECT_FALSE(rebased) << *rebased;
+    return;
+  }
+  ASSERT_TRUE(rebased);
+  EXPECT_EQ(*rebased, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildSettingsRebase,
+    ::testing::Values(RebaseCase{"https://cdn.example.test/crosspromo.json",
+                                 "http://127.0.0.1:8123", "http://127.0.0.1:8123/crosspromo.json"},
+                      RebaseCase{"http://www.example.test:8080/a/b.json?x=1", "http://127.0.0.1:9/",
+                                 "http://127.0.0.1:9/a/b.json?x=1"},
+                      RebaseCase{"https://cdn.example.test", "http://localhost:1",
+                                 "http://localhost:1"},
+                      RebaseCase{"https://cdn.example.test/x.json", "http://127.0.0.1:5/dev",
+                                 "http://127.0.0.1:5/dev/x.json"},
+                      RebaseCase{"ftp://cdn.example.test/x.json", "http://127.0.0.1:5", nullptr},
+                      RebaseCase{"https://cdn.example.test/x.json", "127.0.0.1:5", nullptr},
+                      RebaseCase{"https://cdn.example.test/x.json", "http://", nullptr},
+                      RebaseCase{"https://cdn.example.test/x.json", "http://h:1/?q", nullptr}));
+
+TEST(BuildSettings, RebaseUrlsTouchesOnlyAddressesOfTheNamedSections) {
+  BuildSettings settings;
+  std::string error;
+  ASSERT_TRUE(settings.Parse(R"({
+    "crosspromo": {"getOssUrl": "https://oss.example.test/crosspromo.json", "name": "x"},
+    "houseads": {"getURL": "https://oss.example.test/config.json"},
+    "net": {"internetCheckUrl": "https://www.example.test/"}
+  })",
+                             error))
+      << error;
+  const std::string_view sections[] = {"crosspromo", "houseads"};
+
+  ASSERT_TRUE(settings.RebaseUrls("http://127.0.0.1:4000", sections));
+
+  EXPECT_EQ(settings.Get("crosspromo.getOssUrl"), "http://127.0.0.1:4000/crosspromo.json");
+  EXPECT_EQ(settings.Get("houseads.getURL"), "http://127.0.0.1:4000/config.json");
+  EXPECT_EQ(settings.Get("crosspromo.name"), "x");
+  EXPECT_EQ(settings.Get("net.internetCheckUrl"), "https://www.example.test/");
+  EXPECT_FALSE(settings.RebaseUrls("not an address", sections));
+  EXPECT_EQ(settings.Get("crosspromo.getOssUrl"), "http://127.0.0.1:4000/crosspromo.json");
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+
+namespace samples {
+
+/// Developer scene: no game screen uses the house ads, so this one does. It fetches the
+/// house-ad configuration, shows the banner, then loads the interstitial and plays it as
+/// soon as its video is prepared. Each step goes to the engine log ("house ads: ...").
+class HouseAdsDemo final : public engine::Component {
+ public:
+  /// Seconds the banner shows alone before the interstitial is loaded.
+  float playDelay = 1.5f;
+
+  void Start() override;
+
+ private:
+  engine::Routine Run();
+};
+
+}  // namespace samples

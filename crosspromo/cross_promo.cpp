@@ -306,21 +306,17 @@ engine::Routine CrossPromo::DownloadVideo(std::string video_url, std::string fil
 }
 
 void CrossPromo::Awake() {
+  if (getOssURL.empty())
+    getOssURL = ConfigCommon::getOssUrl();
+  if (getURL.empty())
+    getURL = ConfigCommon::getBackUpUrl();
+  if (mapURL.empty())
+    mapURL = ConfigCommon::crossMapUrl();
   FindSceneParts();
   gameObject().SetActive(autoHide);
 }
 
 void CrossPromo::Start() {
-  // Read on the first active frame: a panel that is never switched on needs no addresses.
-  if (getOssURL.empty()) {
-    getOssURL = ConfigCommon::getOssUrl();
-  }
-  if (getURL.empty()) {
-    getURL = ConfigCommon::getBackUpUrl();
-  }
-  if (mapURL.empty()) {
-    mapURL = ConfigCommon::crossMapUrl();
-  }
   StartCoroutine(StartUp());
 }
 

@@ -73,7 +73,7 @@ std::string PointArray(const std::vector<engine::Vector2>& points, std::size_t c
   std::size_t lineLength = column + 1;
   const std::string indent(column + 1, ' ');
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const std::string point = "[" + Number(points[i].x) + ", " + Number(points[i].y) + "]";
+    const std::string point = fmt::format("[{}, {}]", Number(points[i].x), Number(points[i].y));
     if (i > 0) {
       const bool wrap =
           lineLength + 2 + point.size() + 1 > static_cast<std::size_t>(LevelDevTools::kLineWidth);

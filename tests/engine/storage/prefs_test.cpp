@@ -359,9 +359,17 @@ TEST_P(PrefsDamageTest, DamagedFileIsMovedAsideAndAFreshStoreIsUsed) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PrefsDamageTest,
     ::testing::Values(
-        Damage{"Garbage", [](const auto&) { return std::string(3000, '\x5a') + "not a store"; }},
+        // Built by appending: GCC's -O3 bounds check misreads a temporary concatenation.
+        Damage{"Garbage",
+               [](const auto&) {
+                 std::string bytes(3000, '\x5a');
+                 return bytes.append("not a store");
+               }},
         Damage{"HeaderThenGarbage",
-               [](const auto&) { return "SQLite format 3"s + '\0' + std::string(5000, '\x7f'); }},
+               [](const auto&) {
+                 std::string bytes = "SQLite format 3"s + '\0';
+                 return bytes.append(5000, '\x7f');
+               }},
         Damage{"Truncated",
                [](const auto& healthy) { return HealthyStoreBytes(healthy).substr(0, 4096); }},
         Damage{"UnknownSchemaFormat",

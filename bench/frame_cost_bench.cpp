@@ -327,7 +327,7 @@ void BM_OpenAnyPage(benchmark::State& state) {
     state.counters["win"] = win * 1e3;
     state.counters["fail"] = fail * 1e3;
     state.counters["home"] = home * 1e3;
-    state.counters["levels"] = selector * 1e3;
+    state.counters["selector"] = selector * 1e3;
     state.counters["settings"] = settings * 1e3;
     state.counters["shop"] = shop * 1e3;
   }

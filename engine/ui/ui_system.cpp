@@ -201,6 +201,7 @@ std::vector<Canvas*> UiSystem::SortedRootCanvases() const {
 }
 
 void UiSystem::UpdateLayout() {
+  ++layoutPasses_;
   for (Canvas* canvas : SortedRootCanvases()) {
     canvas->Layout();
     if (RectTransform* rt = canvas->rectTransform()) {
@@ -224,7 +225,12 @@ bool UiSystem::HitTest(Vector2 screen) const {
 }
 
 void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
-  UpdateLayout();
+  // Drawn again in the frame it was laid out in (a screenshot, a second view): nothing ran
+  // in between that could have moved it.
+  if (layoutDue_) {
+    UpdateLayout();
+    layoutDue_ = false;
+  }
   for (Canvas* canvas : SortedRootCanvases()) {
     UiDrawContext context;
     context.letterbox = &letterbox;
@@ -235,8 +241,15 @@ void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
   }
 }
 
+void UiSystem::OnRender() {
+  if (layoutDue_) {
+    UpdateLayout();
+    layoutDue_ = false;
+  }
+}
+
 void UiSystem::OnFrameStart() {
-  UpdateLayout();
+  layoutDue_ = true;
   if (input_ == nullptr) {
     return;
   }

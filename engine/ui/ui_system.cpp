@@ -189,14 +189,19 @@ FontCache& UiSystem::fonts() {
 
 std::vector<Canvas*> UiSystem::SortedRootCanvases() const {
   std::vector<Canvas*> out;
+  out.reserve(canvases_.size());
   for (Canvas* c : canvases_) {
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) {
-      out.push_back(c);
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) {
+      continue;
     }
+    // Insertion keeps equal orders in registration order; a screen has only a few canvases,
+    // and a stable sort would ask for a buffer twice a frame.
+    auto at = out.end();
+    while (at != out.begin() && (*(at - 1))->sortingOrder > c->sortingOrder) {
+      --at;
+    }
+    out.insert(at, c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
   return out;
 }
 

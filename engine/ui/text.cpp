@@ -192,10 +192,9 @@ Text::Text() {
   raycastTarget = false;
 }
 
-void Text::Populate(const UiDrawContext& context, Rect screenRect) {
-  const Color c = drawColor();
-  if (text.empty() || c.a <= 0.0f || fontSize <= 0 || context.ui == nullptr) {
-    return;
+bool Text::Prepare(const UiDrawContext& context, Rect screenRect) {
+  if (text.empty() || fontSize <= 0 || context.ui == nullptr) {
+    return false;
   }
   // Texels per canvas unit follow the output, so the label stays sharp at any window size.
   const float texelsPerUnit = context.canvasScale * context.letterbox->scale;
@@ -209,13 +208,23 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   key.rgb = Color32::From({color.r, color.g, color.b, 1.0f});
   key.outline = outline ? Color32::From(outlineColor) : Color32{0, 0, 0, 0};
   // The string is compared in place and copied only when the label is drawn again.
-  if (!rendered_ || !key.SameLook(key_) || text != key_.text) {
-    key.text = text;
-    Render(
-        *context.ui, key,
-        static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
+  if (rendered_ && key.SameLook(key_) && text == key_.text) {
+    return false;
   }
-  if (!texture_) {
+  key.text = text;
+  return Render(
+      *context.ui, key,
+      static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
+}
+
+void Text::Populate(const UiDrawContext& context, Rect screenRect) {
+  const Color c = drawColor();
+  if (c.a <= 0.0f) {
+    return;
+  }
+  Prepare(context, screenRect);
+  // An emptied label keeps its last pixels but shows nothing.
+  if (text.empty() || !texture_) {
     return;
   }
   const Vector2 size = renderedSize_;
@@ -252,7 +261,7 @@ void Text::Show(const FontCache::Run& run, float texelsPerDesignPixel) {
   outlinePadding_ = static_cast<float>(run.outlinePixels) / texelsPerDesignPixel;
 }
 
-void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
+bool Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   key_ = key;
   rendered_ = true;
   texture_.reset();
@@ -261,13 +270,13 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   const std::string runKey = RunKey(key);
   if (const FontCache::Run* kept = fonts.FindRun(runKey)) {
     Show(*kept, texelsPerDesignPixel);
-    return;
+    return false;
   }
   TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
   TTF_Font* stroke =
       key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;
   if (fill == nullptr) {
-    return;
+    return false;
   }
   const int o = stroke != nullptr ? key.outlinePixels : 0;
   Measurer measure(fill);
@@ -284,7 +293,7 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   if (widest <= 0 || h <= 0) {
     fonts.KeepRun(runKey, {});
     Show({}, texelsPerDesignPixel);
-    return;
+    return true;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
   const SDL_Color fg{key.rgb.r, key.rgb.g, key.rgb.b, 255};
@@ -310,6 +319,7 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   FontCache::Run run{std::make_shared<Texture>(w, h, std::move(pixels)), o};
   fonts.KeepRun(runKey, run);
   Show(run, texelsPerDesignPixel);
+  return true;
 }
 
 }  // namespace engine

@@ -52,6 +52,14 @@ class Text final : public Graphic {
   int renderCount() const { return renders_; }
   /// Size of the last drawn block in design pixels (zero before the first draw).
   Vector2 renderedSize() const { return renderedSize_; }
+  /// The string the label's pixels show (empty before the first draw).
+  const std::string& drawnText() const { return key_.text; }
+
+  /// Draws the label's pixels for a screen rectangle (design pixels) without showing them,
+  /// when its string or look changed since it last drew: a hidden page prepares its labels
+  /// before it opens, whatever its alpha. True when glyphs were drawn, false when nothing
+  /// changed or a kept drawing of the same string served.
+  bool Prepare(const UiDrawContext& context, Rect screenRect);
 
   void Populate(const UiDrawContext& context, Rect screenRect) override;
 
@@ -72,7 +80,8 @@ class Text final : public Graphic {
              outline == o.outline;
     }
   };
-  void Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
+  /// True when glyphs were drawn (no kept drawing served).
+  bool Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
   void Show(const FontCache::Run& run, float texelsPerDesignPixel);
   static std::string RunKey(const Key& key);
 

@@ -27,6 +27,11 @@ class RenderSystem;
 ///
 /// Add it after the InputSystem and the RenderSystem (it registers with both when it is
 /// made, and reads the pointer after the InputSystem has updated it); either may be absent.
+///
+/// Drawing a label's glyphs the first time (a font size opened, its glyphs shaped and
+/// rasterised) costs far more than a frame, so the labels of hidden objects (result pages,
+/// panels) are drawn ahead, a few per frame after a canvas was enabled, and a page opens
+/// with its pixels ready. Only when drawing goes through a RenderSystem.
 class UiSystem final : public EngineSystem, public PointerHitProvider, public ScreenOverlay {
  public:
   /// Registers with the engine's InputSystem and RenderSystem, when they exist.
@@ -37,6 +42,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
 
   /// Design pixels the pointer must travel while held before a drag begins.
   float dragThreshold = 14.0f;
+  /// Hidden labels whose glyphs are drawn ahead in one frame: one keeps the frame within a
+  /// millisecond even for a large outlined label in a font size not opened yet.
+  static constexpr int kLabelsPreparedPerFrame = 1;
 
   /// Canvases register while enabled (Canvas does this itself).
   void Register(Canvas& canvas);
@@ -58,6 +66,10 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   FontCache& fonts();
 
   void OnFrameStart() override;
+  /// Draws hidden labels ahead (kLabelsPreparedPerFrame) until none is left to draw.
+  void OnRender() override;
+  /// Whether hidden labels are still waiting to be drawn ahead.
+  bool preparing() const { return preparing_; }
   int overlayOrder() const override { return 1000; }
   void DrawOverlay(const Letterbox& letterbox, DrawList& list) override;
 
@@ -78,6 +90,7 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   std::unique_ptr<FontCache> fonts_;
   std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
   Press press_;
+  bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
 };
 
 }  // namespace engine

@@ -261,6 +261,44 @@ void BM_OpenWinPageFirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWinPageFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The first attempt of a session: the slowest frame of the level while the UI draws the
+// hidden pages' labels ahead (a few a frame), so the result page opens with its pixels ready.
+// The scene's first frames are left out: they start its objects and draw its shown labels the
+// first time, dear with or without drawing ahead. The counter says how many frames it took.
+void BM_FrameWhilePreparingPages(benchmark::State& state) {
+  constexpr int kLoadFrames = 2;
+  int preparedFrames = 0;
+  for (auto _ : state) {
+    GameRun run;
+    const auto* ui = run.harness().engine().GetSystem<engine::UiSystem>();
+    const auto& scenes = run.harness().engine().scenes();
+    double slowest = 0.0;
+    int levelFrames = 0;
+    preparedFrames = 0;
+    run.step = [&] {
+      levelFrames += scenes.activeScene().name == "Level" ? 1 : 0;
+      if (ui == nullptr || !ui->preparing() || levelFrames <= kLoadFrames) {
+        run.Frame();
+        return;
+      }
+      slowest = std::max(slowest, MeasuredFrame(run));
+      ++preparedFrames;
+    };
+    const LevelAttempt attempt = run.autoplay().PlaySolution(kBusiestLevel);
+    if (!attempt.error.empty() || preparedFrames == 0) {
+      state.SkipWithError(attempt.error.empty() ? "nothing was prepared" : attempt.error.c_str());
+      break;
+    }
+    state.SetIterationTime(slowest);
+  }
+  state.counters["frames"] = preparedFrames;
+  state.SetLabel("figure:slowest level frame while the pages' labels are drawn ahead:ms");
+}
+BENCHMARK(BM_FrameWhilePreparingPages)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 /// The frame in which a home panel opens (its button's call made just before it).
 double OpenPanel(GameRun& run, const engine::Ref<engine::GameObject>& panel,
                  const std::function<void()>& open) {

@@ -217,6 +217,14 @@ bool Text::Prepare(const UiDrawContext& context, Rect screenRect) {
       static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
 }
 
+bool Text::PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint32_t pass) {
+  if (preparedPass_ == pass) {
+    return false;
+  }
+  preparedPass_ = pass;
+  return Prepare(context, screenRect);
+}
+
 void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   const Color c = drawColor();
   if (c.a <= 0.0f) {

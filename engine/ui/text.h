@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class Text final : public Graphic {
   /// before it opens, whatever its alpha. True when glyphs were drawn, false when nothing
   /// changed or a kept drawing of the same string served.
   bool Prepare(const UiDrawContext& context, Rect screenRect);
+  /// Prepare, once per pass of the UI over the hidden labels: a hidden label whose string
+  /// changes every frame (a timer on a closed panel) is not drawn again and again.
+  bool PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint32_t pass);
 
   void Populate(const UiDrawContext& context, Rect screenRect) override;
 
@@ -91,6 +95,7 @@ class Text final : public Graphic {
   float outlinePadding_ = 0.0f;  // design pixels around the glyphs
   Vector2 renderedSize_;
   int renders_ = 0;
+  std::uint32_t preparedPass_ = 0;
 };
 
 template <>

@@ -82,7 +82,8 @@ void DrawNode(GameObject& node, const UiDrawContext& parent) {
 /// says whether node is inside a hidden part. Hidden parts are laid out first, as they would
 /// be when shown, since a label's pixels depend on its width. False when the budget ran out
 /// before the whole tree was visited.
-bool PrepareNode(GameObject& node, const UiDrawContext& context, bool hidden, int& budget) {
+bool PrepareNode(GameObject& node, const UiDrawContext& context, bool hidden, std::uint32_t pass,
+                 int& budget) {
   RectTransform* rt = node.GetComponent<RectTransform>();
   if (rt == nullptr) {
     return true;
@@ -104,13 +105,13 @@ bool PrepareNode(GameObject& node, const UiDrawContext& context, bool hidden, in
       if (budget <= 0) {
         return false;
       }
-      if (label->Prepare(context, rt->screenRect())) {
+      if (label->PrepareAhead(context, rt->screenRect(), pass)) {
         --budget;
       }
     }
   }
   for (Transform* child : node.transform().children()) {
-    if (!PrepareNode(child->gameObject(), context, hidden, budget)) {
+    if (!PrepareNode(child->gameObject(), context, hidden, pass, budget)) {
       return false;
     }
   }
@@ -213,6 +214,7 @@ UiSystem::~UiSystem() {
 void UiSystem::Register(Canvas& canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
     canvases_.push_back(&canvas);
+    ++preparePass_;
     preparing_ = true;
   }
 }
@@ -288,7 +290,7 @@ void UiSystem::OnRender() {
     context.letterbox = &letterbox;
     context.ui = this;
     context.canvasScale = canvas->scaleFactor();
-    if (!PrepareNode(canvas->gameObject(), context, false, budget)) {
+    if (!PrepareNode(canvas->gameObject(), context, false, preparePass_, budget)) {
       done = false;
       break;
     }

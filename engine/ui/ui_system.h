@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -90,7 +91,8 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   std::unique_ptr<FontCache> fonts_;
   std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
   Press press_;
-  bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
+  bool preparing_ = false;         // set when a canvas comes on, cleared when nothing is left
+  std::uint32_t preparePass_ = 0;  // a new pass over the hidden labels each time
 };
 
 }  // namespace engine

@@ -208,6 +208,16 @@ TEST_F(HiddenPageTest, LabelsAreDrawnAheadAFewAFrameAndNotAgainWhenThePageOpens)
   EXPECT_EQ(LabelsDrawn(), static_cast<int>(labels_.size())) << "drawn again when shown";
 }
 
+TEST_F(HiddenPageTest, AHiddenLabelChangingEveryFrameIsDrawnAheadOnce) {
+  Text& timer = *labels_.front();
+  for (int frame = 0; frame < 10; ++frame) {
+    timer.text = std::to_string(frame);
+    world_.RunFrames(1);
+  }
+  EXPECT_FALSE(world_.ui().preparing());
+  EXPECT_EQ(timer.renderCount(), 1);
+}
+
 struct HiddenChangeCase {
   const char* name;
   void (*change)(Text&);

@@ -279,7 +279,7 @@ void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
 }
 
 void UiSystem::OnRender() {
-  if (!preparing_ || render_ == nullptr) {
+  if (!preparing_ || preparationHeld_ || render_ == nullptr) {
     return;
   }
   const Letterbox letterbox = render_->CurrentLetterbox();

@@ -71,6 +71,10 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   void OnRender() override;
   /// Whether hidden labels are still waiting to be drawn ahead.
   bool preparing() const { return preparing_; }
+  /// While held, nothing is drawn ahead: the game holds it through its busiest frames (a
+  /// level in play) and lets go when they are over. Unloading a scene lets go too.
+  void HoldPreparation(bool held) { preparationHeld_ = held; }
+  void OnSceneUnloaded() override { preparationHeld_ = false; }
   int overlayOrder() const override { return 1000; }
   void DrawOverlay(const Letterbox& letterbox, DrawList& list) override;
 
@@ -91,8 +95,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   std::unique_ptr<FontCache> fonts_;
   std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
   Press press_;
-  bool preparing_ = false;         // set when a canvas comes on, cleared when nothing is left
-  std::uint32_t preparePass_ = 0;  // a new pass over the hidden labels each time
+  bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
+  std::uint32_t preparePass_ = 0;
+  bool preparationHeld_ = false;  // a new pass over the hidden labels each time
 };
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/ui/canvas.h"
 #include "engine/ui/font_cache.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game_scene_fixture.h"
 #include "ui/total_star.h"
@@ -32,6 +34,21 @@ class PreparedPagesTest : public GameSceneTest {
   void LetThePagesPrepare() {
     auto* ui = engine().GetSystem<engine::UiSystem>();
     ASSERT_TRUE(h().RunUntil([&] { return !ui->preparing(); }, kPrepareFrames));
+  }
+
+  /// A hidden label on a canvas made now, as a page built while the level plays (an ad that
+  /// loaded).
+  engine::Text& LateHiddenLabel() {
+    engine::GameObject& canvas = engine().CreateGameObject("LateCanvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    engine::GameObject& page = engine().CreateGameObject("LatePage");
+    page.transform().SetParent(&canvas.transform(), false);
+    page.AddComponent<engine::RectTransform>().sizeDelta = {600, 200};
+    engine::Text& label = page.AddComponent<engine::Text>();
+    label.text = "LATER";
+    page.SetActive(false);
+    return label;
   }
 
   /// Every label of the page shows its own text.
@@ -74,6 +91,22 @@ TEST_F(PreparedPagesTest, FailPageDrawnAheadShowsItsTextsWhenALabelChangedMeanwh
   DrawFrame();
   EXPECT_EQ(message->drawnText(), "Le chien est blesse !");
   ExpectLabelsShowTheirTexts(*hud().failPanel);
+}
+
+TEST_F(PreparedPagesTest, NothingIsDrawnAheadWhileTheLevelPlaysTheRestBeforeTheResultPage) {
+  PlayLevel(0);
+  LetThePagesPrepare();
+  if (controller().currentLevel) {
+    controller().currentLevel->gameObject().SetActive(false);  // the clock alone decides
+  }
+  controller().EndDrawing();
+  engine::Text& late = LateHiddenLabel();
+  h().RunFrames(30);
+  EXPECT_EQ(late.renderCount(), 0) << "drawn ahead while the level plays";
+  ASSERT_TRUE(h().RunUntil([&] { return Shown(hud().complete); }, 700));
+  EXPECT_EQ(late.renderCount(), 0) << "drawn ahead in the frame the banner came on";
+  ASSERT_TRUE(h().RunUntil([&] { return late.renderCount() > 0; }, 10));
+  EXPECT_FALSE(Shown(hud().winPanel)) << "drawn ahead only when the page is up";
 }
 
 }  // namespace

@@ -98,6 +98,19 @@ std::vector<std::string> BreakLines(Measurer& measure, const std::string& text, 
   return lines;
 }
 
+// What a number on a page is made of.
+constexpr const char* kNumberGlyphs = "0123456789/+";
+
+/// Has the font make (and keep) the glyphs of kNumberGlyphs.
+void WarmGlyphs(TTF_Font* font) {
+  if (font == nullptr) {
+    return;
+  }
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, kNumberGlyphs, SDL_Color{255, 255, 255, 255})) {
+    SDL_FreeSurface(s);
+  }
+}
+
 /// One texel of a rendered glyph surface as straight-alpha RGBA.
 struct Texel {
   std::uint8_t c[4];
@@ -222,7 +235,19 @@ bool Text::PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint
     return false;
   }
   preparedPass_ = pass;
-  return Prepare(context, screenRect);
+  if (!Prepare(context, screenRect)) {
+    return false;
+  }
+  // A number on a hidden page is often set as the page opens (a star total): its font
+  // makes every digit now, so that number draws from glyphs already made.
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    FontCache& fonts = context.ui->fonts();
+    WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, 0));
+    if (key_.outlinePixels > 0) {
+      WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, key_.outlinePixels));
+    }
+  }
+  return true;
 }
 
 void Text::Populate(const UiDrawContext& context, Rect screenRect) {

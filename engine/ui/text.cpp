@@ -232,21 +232,26 @@ bool Text::Prepare(const UiDrawContext& context, Rect screenRect) {
 
 bool Text::PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint32_t pass) {
   if (preparedPass_ == pass) {
-    return false;
+    // The digits are made on a later visit: one label's glyphs at a time in a frame.
+    if (!digitsPending_) {
+      return false;
+    }
+    digitsPending_ = false;
+    FontCache& fonts = context.ui->fonts();
+    WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, 0));
+    if (key_.outlinePixels > 0) {
+      WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, key_.outlinePixels));
+    }
+    return true;
   }
   preparedPass_ = pass;
   if (!Prepare(context, screenRect)) {
     return false;
   }
   // A number on a hidden page is often set as the page opens (a star total): its font
-  // makes every digit now, so that number draws from glyphs already made.
-  if (std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    FontCache& fonts = context.ui->fonts();
-    WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, 0));
-    if (key_.outlinePixels > 0) {
-      WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, key_.outlinePixels));
-    }
-  }
+  // makes every digit ahead too, so that number draws from glyphs already made.
+  digitsPending_ =
+      std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   return true;
 }
 

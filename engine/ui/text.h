@@ -96,6 +96,7 @@ class Text final : public Graphic {
   Vector2 renderedSize_;
   int renders_ = 0;
   std::uint32_t preparedPass_ = 0;
+  bool digitsPending_ = false;  // drawn ahead, its font's digits not made yet
 };
 
 template <>

@@ -373,4 +373,49 @@ void BM_OpenAnyPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAnyPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The same pages each opened the first time in a fresh process (fresh fonts, atlases not
+// loaded yet): the win page, the fail page, then the home scene and its panels.
+void BM_OpenAnyPageFirstTime(benchmark::State& state) {
+  for (auto _ : state) {
+    GameRun run;
+    std::string error;
+    const double win = ResultPage(run, true, error);
+    const double fail = error.empty() ? ResultPage(run, false, error) : 0.0;
+    if (!error.empty() || !run.harness().engine().scenes().LoadSceneNow(2)) {
+      state.SkipWithError(error.empty() ? "the home scene did not load" : error.c_str());
+      break;
+    }
+    const double home = MeasuredFrame(run);
+    HomeManager* manager = HomeManager::instance.Get();
+    if (manager == nullptr) {
+      state.SkipWithError("no home manager");
+      break;
+    }
+    // A player looks at the home screen a moment before opening a panel.
+    constexpr int kHomeFrames = 60;
+    for (int i = 0; i < kHomeFrames; ++i) {
+      run.Frame();
+    }
+    const double selector =
+        OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
+    const double settings = OpenPanel(run, manager->settingPanel, [&] { manager->ShowSetting(); });
+    const double shop = OpenPanel(run, manager->shopPanel, [&] { manager->Shop(); });
+    if (selector < 0.0 || settings < 0.0 || shop < 0.0) {
+      state.SkipWithError("a home page did not open");
+      break;
+    }
+    state.SetIterationTime(std::max({win, fail, home, selector, settings, shop}));
+    state.counters["win"] = win * 1e3;
+    state.counters["fail"] = fail * 1e3;
+    state.counters["home"] = home * 1e3;
+    state.counters["selector"] = selector * 1e3;
+    state.counters["settings"] = settings * 1e3;
+    state.counters["shop"] = shop * 1e3;
+  }
+  state.SetLabel(
+      "figure:open any page the first time (slowest of win, fail, home, levels, settings, "
+      "shop):ms");
+}
+BENCHMARK(BM_OpenAnyPageFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -216,6 +216,7 @@ void UiSystem::Register(Canvas& canvas) {
     canvases_.push_back(&canvas);
     ++preparePass_;
     preparing_ = true;
+    canvasCameOn_ = true;
   }
 }
 
@@ -280,6 +281,11 @@ void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
 
 void UiSystem::OnRender() {
   if (!preparing_ || preparationHeld_ || render_ == nullptr) {
+    return;
+  }
+  // The frame a canvas came on (a scene's first) draws its shown labels the first time.
+  if (canvasCameOn_) {
+    canvasCameOn_ = false;
     return;
   }
   const Letterbox letterbox = render_->CurrentLetterbox();

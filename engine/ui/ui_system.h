@@ -97,7 +97,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   Press press_;
   bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
   std::uint32_t preparePass_ = 0;
-  bool preparationHeld_ = false;  // a new pass over the hidden labels each time
+  bool preparationHeld_ = false;
+  bool canvasCameOn_ = false;  // in this frame: nothing is drawn ahead until the next  // a new
+                               // pass over the hidden labels each time
 };
 
 }  // namespace engine

@@ -196,6 +196,8 @@ class HiddenPageTest : public TextTest {
 
 TEST_F(HiddenPageTest, LabelsAreDrawnAheadAFewAFrameAndNotAgainWhenThePageOpens) {
   world_.RunFrames(1);
+  EXPECT_EQ(LabelsDrawn(), 0) << "in the frame the canvas came on (a scene's first)";
+  world_.RunFrames(1);
   EXPECT_EQ(LabelsDrawn(), UiSystem::kLabelsPreparedPerFrame);
   world_.RunFrames(static_cast<int>(labels_.size()) + 1);
   ASSERT_FALSE(world_.ui().preparing());

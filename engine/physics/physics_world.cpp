@@ -93,13 +93,17 @@ std::array<GameObject*, 2> Listeners(const Collider2D& collider) {
   return {own, bodyObject == own ? nullptr : bodyObject};
 }
 
+// listeners is a list to reuse: the components are copied first, as a callback may add
+// components to its object.
 template <typename Call>
-void Notify(Collider2D& receiver, const Collider2D& other, Call call) {
+void Notify(Collider2D& receiver, const Collider2D& other, std::vector<Component*>& listeners,
+            Call call) {
   for (GameObject* object : Listeners(receiver)) {
     if (object == nullptr) {
       continue;
     }
-    for (Component* c : object->GetAllComponents()) {
+    object->GetAllComponents(listeners);
+    for (Component* c : listeners) {
       if (!CanReceive(receiver) || other.IsDestroyed()) {
         return;
       }
@@ -209,8 +213,12 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // apart can pass through each other before the next step. Sweeping touching pairs too
   // makes every push on a swept body of many shapes re-sweep all its other contacts, which
   // grows with the square of the bodies around it. The step's end enables them again, so
-  // nothing else (a resting pile waking up) sees the difference.
+  // nothing else (a resting pile waking up) sees the difference. A step without sweeps
+  // has nothing to leave out.
   void PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/) override {
+    if (!sweeping) {
+      return;
+    }
     contact->SetEnabled(false);
     held.push_back(contact);
   }
@@ -239,7 +247,9 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // many of their shapes meet.
   std::unordered_map<PairKey, int, PairHash> touching;
   std::vector<BegunContact> begun;
-  std::vector<b2Contact*> held;  // left out of this step's sweeps
+  std::vector<Component*> listeners;  // reused by DispatchContacts
+  std::vector<b2Contact*> held;       // left out of this step's sweeps
+  bool sweeping = false;              // some body is swept in this step
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
@@ -287,6 +297,7 @@ void PhysicsWorld::PrepareStep() {
     body->ApplyPendingForces();
   }
   impl_->world.SetContinuousPhysics(sweep);
+  impl_->sweeping = sweep;
   for (Joint2D* joint : impl_->joints) {
     joint->PrepareStep();
   }
@@ -304,6 +315,9 @@ void PhysicsWorld::DispatchContacts() {
   }
   std::vector<BegunContact> events;
   events.swap(impl_->begun);
+  // Swapped out like begun, so a dispatch reached again from a callback has a list of its own.
+  std::vector<Component*> listeners;
+  listeners.swap(impl_->listeners);
   for (const BegunContact& e : events) {
     Collider2D* a = e.a.Get();
     Collider2D* b = e.b.Get();
@@ -311,8 +325,8 @@ void PhysicsWorld::DispatchContacts() {
       continue;
     }
     if (e.trigger) {
-      Notify(*a, *b, [b](Component& c) { c.OnTriggerEnter2D(*b); });
-      Notify(*b, *a, [a](Component& c) { c.OnTriggerEnter2D(*a); });
+      Notify(*a, *b, listeners, [b](Component& c) { c.OnTriggerEnter2D(*b); });
+      Notify(*b, *a, listeners, [a](Component& c) { c.OnTriggerEnter2D(*a); });
       continue;
     }
     for (int side = 0; side < 2; ++side) {
@@ -331,13 +345,15 @@ void PhysicsWorld::DispatchContacts() {
       for (int i = 0; i < e.pointCount; ++i) {
         collision.contacts[i] = {e.points[i], e.normal * sign, e.separations[i]};
       }
-      Notify(receiver, other, [&collision](Component& c) { c.OnCollisionEnter2D(collision); });
+      Notify(receiver, other, listeners,
+             [&collision](Component& c) { c.OnCollisionEnter2D(collision); });
     }
   }
   events.clear();
   if (impl_->begun.empty()) {
     impl_->begun.swap(events);  // keep the capacity for the next step
   }
+  impl_->listeners.swap(listeners);
 }
 
 // ---- backend callbacks ----

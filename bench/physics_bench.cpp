@@ -363,7 +363,11 @@ double Seconds(Clock::duration d) {
 }
 
 // Both worlds are stepped in every iteration, in alternating order; the reported time
-// is the wrapper's step, and "ratio" is its total over the bare backend's total.
+// is the wrapper's step. As both run the same simulation, each iteration times the same
+// step in both worlds back to back. Two iterations, one in each order, make a pair whose
+// ratio of wrapped to bare time is free of which world went first; "ratio" is the median
+// over pairs, so a burst of other work on a shared machine spoils only the few pairs it
+// lands in, where it would move the ratio of totals ("total_ratio").
 void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
   const int beeCount = static_cast<int>(state.range(0));
   WrappedLevel wrapped(beeCount);
@@ -374,6 +378,10 @@ void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
   }
   double wrappedTotal = 0.0;
   double bareTotal = 0.0;
+  std::vector<double> ratios;
+  ratios.reserve(static_cast<std::size_t>(state.max_iterations / 2));
+  double pairWrapped = 0.0;
+  double pairBare = 0.0;
   bool wrappedFirst = true;
   for (auto _ : state) {
     double wrappedTime = 0.0;
@@ -387,6 +395,13 @@ void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
     }
     wrappedTotal += wrappedTime;
     bareTotal += bareTime;
+    pairWrapped += wrappedTime;
+    pairBare += bareTime;
+    if (!wrappedFirst && pairBare > 0.0) {
+      ratios.push_back(pairWrapped / pairBare);
+      pairWrapped = 0.0;
+      pairBare = 0.0;
+    }
     state.SetIterationTime(wrappedTime);
     wrappedFirst = !wrappedFirst;
   }
@@ -396,7 +411,14 @@ void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
         "different simulations");
     return;
   }
-  state.counters["ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
+  if (ratios.empty()) {
+    state.SkipWithError("no step took measurable time");
+    return;
+  }
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  state.counters["ratio"] = *middle;
+  state.counters["total_ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
   state.counters["bare_us"] = bareTotal * 1e6 / static_cast<double>(state.iterations());
   state.SetLabel(beeCount == kBees ? std::string("ratio:physics step wrapper/bare")
                                    : "ratio:physics step wrapper/bare " +

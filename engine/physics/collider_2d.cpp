@@ -90,6 +90,7 @@ void Collider2D::Attach() {
   if (rigidbody != nullptr && rigidbody->body() != nullptr) {
     rigidbody_ = rigidbody;
     body_ = rigidbody->body();
+    rigidbody->colliders_.push_back(this);
     rigidbody->MarkCollidersChanged();
   } else {
     const Vector3 p = transform().position();
@@ -126,6 +127,7 @@ void Collider2D::Detach() {
     ownBody_ = nullptr;
   }
   if (rigidbody_ != nullptr) {
+    std::erase(rigidbody_->colliders_, this);
     rigidbody_->MarkCollidersChanged();
   }
   body_ = nullptr;

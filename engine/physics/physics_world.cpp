@@ -242,6 +242,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // Registration order, so every pass over them is deterministic.
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
+  std::vector<Collider2D*> ownBodyColliders;  // those on a static body of their own
   std::vector<Joint2D*> joints;
   // Touching shape pairs per collider pair: a collider pair begins touching once, however
   // many of their shapes meet.
@@ -282,19 +283,23 @@ void PhysicsWorld::OnFixedStep(float step) {
 }
 
 void PhysicsWorld::PrepareStep() {
-  for (Rigidbody2D* body : impl_->bodies) {
-    body->SyncTransformToBody();
-  }
-  for (Collider2D* collider : impl_->colliders) {
-    collider->PrepareStep();
-  }
+  // One body at a time, so its parts are read while they are at hand: its transform's pose,
+  // then its colliders (a changed scale rebuilds shapes, on the body just moved), then its
+  // mass, sweep and forces, which count the rebuilt shapes.
   bool sweep = false;
   for (Rigidbody2D* body : impl_->bodies) {
+    body->SyncTransformToBody();
+    for (Collider2D* collider : body->colliders_) {
+      collider->PrepareStep();
+    }
     if (body->massDirty_) {
       body->ApplyMassData();
     }
     sweep = body->UpdateSweep() || sweep;
     body->ApplyPendingForces();
+  }
+  for (Collider2D* collider : impl_->ownBodyColliders) {
+    collider->PrepareStep();
   }
   impl_->world.SetContinuousPhysics(sweep);
   impl_->sweeping = sweep;
@@ -437,13 +442,18 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& body) {
 
 void PhysicsWorld::AddCollider(Collider2D& collider) {
   auto& list = impl_->colliders;
-  if (std::find(list.begin(), list.end(), &collider) == list.end()) {
-    list.push_back(&collider);
+  if (std::find(list.begin(), list.end(), &collider) != list.end()) {
+    return;
+  }
+  list.push_back(&collider);
+  if (collider.attachedRigidbody() == nullptr) {
+    impl_->ownBodyColliders.push_back(&collider);
   }
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D& collider) {
   std::erase(impl_->colliders, &collider);
+  std::erase(impl_->ownBodyColliders, &collider);
 }
 
 void PhysicsWorld::AddJoint(Joint2D& joint) {
@@ -454,16 +464,6 @@ void PhysicsWorld::AddJoint(Joint2D& joint) {
 
 void PhysicsWorld::RemoveJoint(Joint2D& joint) {
   std::erase(impl_->joints, &joint);
-}
-
-std::vector<Collider2D*> PhysicsWorld::CollidersOn(const Rigidbody2D& body) const {
-  std::vector<Collider2D*> out;
-  for (Collider2D* c : impl_->colliders) {
-    if (c->attachedRigidbody() == &body) {
-      out.push_back(c);
-    }
-  }
-  return out;
 }
 
 // ---- settings ----

@@ -71,7 +71,8 @@ void Rigidbody2D::OnDestroy() {
   }
   // Colliders that outlive this component move to another body or become static.
   releasing_ = true;
-  for (Collider2D* collider : world_->CollidersOn(*this)) {
+  const std::vector<Collider2D*> colliders = colliders_;  // each leaves the list
+  for (Collider2D* collider : colliders) {
     collider->Reattach();
   }
   world_->RemoveBody(*this);
@@ -348,7 +349,7 @@ bool Rigidbody2D::UpdateSweep() {
   if (solidDirty_) {
     solidDirty_ = false;
     hasSolidCollider_ = false;
-    for (const Collider2D* collider : world_->CollidersOn(*this)) {
+    for (const Collider2D* collider : colliders_) {
       hasSolidCollider_ = hasSolidCollider_ || !collider->isTrigger();
     }
   }

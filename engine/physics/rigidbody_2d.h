@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -156,6 +158,7 @@ class Rigidbody2D final : public Component {
 
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
+  std::vector<Collider2D*> colliders_;  // whose shapes are on this body, in attach order
 
   RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
   bool simulated_ = true;

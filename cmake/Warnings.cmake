@@ -72,15 +72,11 @@ function(dg_link_whole target)
 endfunction()
 
 # dg_precompile(target) precompiles the heavy headers nearly every file of the engine and the
-# game includes (the JSON library alone is most of a small file's compile time). With GCC the
-# header is built once, in dg_pch, and every other target reuses it: the macros that differ
-# between targets never appear in these headers, which is what GCC asks of a shared one.
+# game includes (the JSON library alone is most of a small file's compile time). The header is
+# built once, in dg_pch, and every other target reuses it: the macros that differ between
+# targets never appear in these headers, which is what GCC and clang ask of a shared one.
 set(DG_PCH_HEADERS <nlohmann/json.hpp> <fmt/format.h> <functional> <memory> <string> <vector>)
 function(dg_precompile target)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_precompile_headers(${target} PRIVATE ${DG_PCH_HEADERS})
-    return()
-  endif()
   if(NOT TARGET dg_pch)
     file(WRITE "${CMAKE_BINARY_DIR}/dg_pch.cpp" "// The shared precompiled header is built here.\n")
     add_library(dg_pch STATIC "${CMAKE_BINARY_DIR}/dg_pch.cpp")

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
@@ -23,7 +25,8 @@ constexpr float kHeldLoadProgress = 0.9f;
 DG_REGISTER_COMPONENT(GameInit, "GameInit") {
   type.Field("ForceEnterGameCd", &GameInit::ForceEnterGameCd);
   type.Field("progressBar", &GameInit::progressBar)
-      .Field("preloadAtlases", &GameInit::preloadAtlases);
+      .Field("preloadAtlases", &GameInit::preloadAtlases)
+      .Field("preloadSounds", &GameInit::preloadSounds);
 }
 
 void GameInit::Awake() {
@@ -36,12 +39,23 @@ bool GameInit::WillDraw() {
   return render != nullptr && render->device() != nullptr;
 }
 
+bool GameInit::WillSound() {
+  const engine::AudioSystem* audio = engine().GetSystem<engine::AudioSystem>();
+  return audio != nullptr && audio->deviceOpen();
+}
+
 void GameInit::Start() {
   Invoke([this] { DestroyAd(); }, ForceEnterGameCd);
   // Without a device nothing is drawn, and art is only decoded when drawn.
   if (WillDraw()) {
     for (const std::string& atlas : preloadAtlases) {
       preload_.Add<engine::SpriteAtlas>(atlas);
+    }
+  }
+  // Without an output nothing sounds, and sounds are only decoded to sound.
+  if (WillSound()) {
+    for (const std::string& sound : preloadSounds) {
+      preload_.Add<engine::AudioClip>(sound);
     }
   }
   StartCoroutine(Loading());

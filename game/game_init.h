@@ -17,8 +17,10 @@ class Image;
 /// The boot scene: starts the analytics service and loads the game scene in the background,
 /// handing over once it is loaded, its art is decoded, and either the app-open ad finished or
 /// a timeout passed. When frames are drawn, the art (preloadAtlases and the worn dog skin) is
-/// decoded on the worker pool and uploaded meanwhile, so the level's first frame does not. From its
-/// first frame it shows a progress bar that follows the held load, the decoding and the hand-over.
+/// decoded on the worker pool and uploaded meanwhile, so the level's first frame does not; with
+/// an audio output, the sound effects (preloadSounds) are decoded there too, so no first play
+/// decodes in a frame. From its first frame it shows a progress bar that follows the held load,
+/// the decoding and the hand-over.
 class GameInit final : public engine::Component, public BootGate {
  public:
   /// Longest wait in seconds before the next scene may start.
@@ -29,6 +31,8 @@ class GameInit final : public engine::Component, public BootGate {
   engine::Ref<engine::Image> progressBar;
   /// Sprite atlases the game scene draws from its first frame, decoded while the bar shows.
   std::vector<std::string> preloadAtlases;
+  /// Sound effects the game plays, decoded for the mixer while the bar shows.
+  std::vector<std::string> preloadSounds;
 
   void LoadNext() { isNext = true; }
   void DestroyAd() { isNext = true; }
@@ -46,6 +50,8 @@ class GameInit final : public engine::Component, public BootGate {
   void PreloadWornSkin();
   /// Whether frames are drawn on a device, so decoded art is wanted.
   bool WillDraw();
+  /// Whether an audio output is open, so decoded sounds are wanted.
+  bool WillSound();
 
   float progress_ = 0.0f;
   engine::AssetPreload preload_;

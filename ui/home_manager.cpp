@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_atlas.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/ui/ui_event.h"
@@ -58,6 +60,13 @@ void HomeManager::Awake() {
 
 void HomeManager::Start() {
   updateCoin();
+  const engine::RenderSystem* render = engine().GetSystem<engine::RenderSystem>();
+  const GameDataManager* data = GameDataManager::instance.Get();
+  // Without a device nothing is drawn, and art is only decoded when drawn.
+  if (render != nullptr && render->device() != nullptr && data != nullptr && data->levelData &&
+      !data->levelData->levelpicAtlas.empty()) {
+    preload_.Add<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
+  }
 }
 
 void HomeManager::updateCoin() {

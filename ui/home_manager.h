@@ -2,6 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/tasks/asset_preload.h"
 #include "engine/ui/text.h"
 
 /// The home screen: the coin balance, PLAY, and the four panels it opens and closes (level
@@ -43,4 +44,9 @@ class HomeManager final : public engine::Component {
 
   void Awake() override;
   void Start() override;
+
+ private:
+  /// The level pictures, decoded on the workers while the home screen shows: only the level
+  /// selector and block chooser draw them, so the first level never holds them.
+  engine::AssetPreload preload_;
 };

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 
@@ -162,6 +164,41 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::filesystem::path& 
     clip->file_ = path;
   }
   return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::DecodeFromFile(const std::filesystem::path& path,
+                                                     std::string& error) {
+  std::shared_ptr<AudioClip> clip = LoadFromFile(path, error);
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  // Without an output there is nothing to decode for: plays are silent until one opens.
+  if (!clip || clip->streamed() || Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+    return clip;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(clip->bytes_.data(), static_cast<int>(clip->bytes_.size()));
+  clip->chunk_.reset(Mix_LoadWAV_RW(rw, 1));
+  if (!clip->chunk_ && Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+    clip->decodeError_ = Mix_GetError();  // the output was there all along: the file is at fault
+  }
+  return clip;
+}
+
+void AudioClip::OnPreloaded(AudioClip& loaded) {
+  if (chunk_ || decodeFailed_) {
+    return;  // the worker's copy is dropped; a clip played meanwhile keeps its own samples
+  }
+  if (&loaded != this) {
+    if (loaded.chunk_) {
+      chunk_ = std::move(loaded.chunk_);
+      return;
+    }
+    decodeError_ = loaded.decodeError_;
+  }
+  if (!decodeError_.empty()) {
+    decodeFailed_ = true;
+    LogError("audio clip '{}': cannot decode: {}", name(), decodeError_);
+  }
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<std::uint8_t> bytes,

@@ -13,8 +13,9 @@ struct Mix_Chunk;
 namespace engine {
 
 /// A sound loaded from a WAV or Ogg (Vorbis or Opus) file. Loading needs no audio device:
-/// the file is checked and measured at load, and decoded for the mixer on first play.
-/// Long clips (music) are streamed: decoded while they play instead of held decoded.
+/// the file is checked and measured at load, and decoded for the mixer on first play, unless
+/// AssetPreload decoded it on a worker before (DecodeFromFile). Long clips (music) are
+/// streamed: decoded while they play instead of held decoded.
 class AudioClip final : public Asset {
  public:
   /// Clips longer than this many seconds stream.
@@ -26,8 +27,19 @@ class AudioClip final : public Asset {
   /// Touches nothing but the file, so it may run on a worker (AssetPreload).
   static std::shared_ptr<AudioClip> LoadFromFile(const std::filesystem::path& path,
                                                  std::string& error);
-  /// Nothing to ready: the checks need no shared state.
+  /// The same, and with an output open also decoded for the mixer, so its first play does not
+  /// decode in a frame. Safe on a worker: the mixer's output format never changes. A decode
+  /// that fails is reported where the clip is handed over (OnPreloaded), on the main thread.
+  static std::shared_ptr<AudioClip> DecodeFromFile(const std::filesystem::path& path,
+                                                   std::string& error);
+  /// Nothing to ready: the checks need no shared state, the mixer's loaders none either.
   static void PrepareWorkerLoads() {}
+  /// Whether playing needs no decode any more: decoded, streamed, or known to be undecodable.
+  bool decoded() const { return chunk_ != nullptr || streamed() || decodeFailed_; }
+  /// Once preloaded: takes the worker's decoded samples when this clip has none yet (a play
+  /// before the preload finished decoded its own, which it keeps), or its decode failure,
+  /// which is logged now.
+  void OnPreloaded(AudioClip& loaded);
   /// The same from a file's bytes held in memory; name identifies the clip in log lines.
   static std::shared_ptr<AudioClip> LoadFromMemory(std::vector<std::uint8_t> bytes,
                                                    std::string name, std::string& error);
@@ -67,6 +79,7 @@ class AudioClip final : public Asset {
   // Decoded on first play by the audio system, in its fixed output format.
   std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk_;
   bool decodeFailed_ = false;  // logged once; later plays stay silent
+  std::string decodeError_;    // a worker's failed decode, logged when handed over
 };
 
 }  // namespace engine

@@ -170,6 +170,7 @@ AudioVoice AudioSystem::StartSampled(AudioClip& clip, bool loop, float volume) {
   if (!clip.chunk_) {
     SDL_RWops* rw = SDL_RWFromConstMem(clip.bytes_.data(), static_cast<int>(clip.bytes_.size()));
     clip.chunk_.reset(Mix_LoadWAV_RW(rw, 1));
+    ++decodesOnPlay_;
     if (!clip.chunk_) {
       clip.decodeFailed_ = true;
       LogError("audio clip '{}': cannot decode: {}", clip.name(), Mix_GetError());

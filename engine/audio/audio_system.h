@@ -66,6 +66,9 @@ class AudioSystem final : public EngineSystem {
   void HandleDeviceEvent(const DeviceEvent& event);
   /// Voices the mixer holds now, streaming slot included (diagnostics and tests).
   VoiceCounts CountVoices() const;
+  /// Clips decoded by a play, in the frame that played them, since the system started
+  /// (diagnostics and tests: preloaded clips add none).
+  int decodesOnPlay() const { return decodesOnPlay_; }
   /// Re-reads AudioListener (volume, pause, focus mute); its setters call it.
   void ApplyListener();
   /// Application pause (the window away, the app sent to the background) silences and holds
@@ -103,6 +106,7 @@ class AudioSystem final : public EngineSystem {
   bool subsystem_ = false;  // SDL's audio subsystem is ours to quit
   bool open_ = false;
   int generation_ = 0;
+  int decodesOnPlay_ = 0;
   std::uint64_t nextSerial_ = 1;
   std::vector<ChannelState> channels_;
   std::unique_ptr<StreamSlot> stream_;

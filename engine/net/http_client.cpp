@@ -1,12 +1,12 @@
 #include "engine/net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <memory>
 #include <mutex>
+
+#include "engine/net/curl_library.h"
 
 namespace engine {
 
@@ -15,13 +15,9 @@ namespace {
 constexpr long kMaxRedirects = 5;
 constexpr const char* kAllowedProtocols = "http,https";
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct CurlDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlLibrary* curl;
+  void operator()(CURL* handle) const { curl->easyCleanup(handle); }
 };
 
 std::string_view Trim(std::string_view text) {
@@ -54,6 +50,7 @@ std::optional<std::int64_t> ParseCount(std::string_view text) {
 
 // What one transfer collects from libcurl's callbacks.
 struct Transfer {
+  const CurlLibrary* library = nullptr;
   CURL* curl = nullptr;
   HttpBodySink* sink = nullptr;
   HttpResponseHead head;
@@ -64,7 +61,7 @@ struct Transfer {
 
   bool DeliverHead() {
     headDelivered = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
+    library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &head.status);
     if (!sink->OnHead(head)) {
       stoppedBySink = true;
       return false;
@@ -111,14 +108,18 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 }  // namespace
 
 HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
-  InitCurlOnce();
   HttpResult result;
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const std::shared_ptr<const CurlLibrary> library = CurlLibrary::Open(result.error);
+  if (!library) {
+    return result;
+  }
+  std::unique_ptr<CURL, CurlDeleter> curl(library->easyInit(), CurlDeleter{library.get()});
   if (!curl) {
     result.error = "cannot start an HTTP transfer";
     return result;
   }
   Transfer transfer;
+  transfer.library = library.get();
   transfer.curl = curl.get();
   transfer.sink = &sink;
   transfer.cancel = request.cancel.get();
@@ -126,37 +127,37 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   const std::string range =
       request.rangeStart ? std::to_string(*request.rangeStart) + "-" : std::string();
   CURL* h = curl.get();
-  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, request.timeouts.lowSpeedSeconds);
-  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, request.timeouts.lowSpeedBytes);
-  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(request.bufferSize));
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  library->easySetopt(h, CURLOPT_URL, request.url.c_str());
+  library->easySetopt(h, CURLOPT_HTTPGET, 1L);
+  library->easySetopt(h, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  library->easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  library->easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  library->easySetopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+  library->easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+  library->easySetopt(h, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
+  library->easySetopt(h, CURLOPT_LOW_SPEED_TIME, request.timeouts.lowSpeedSeconds);
+  library->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, request.timeouts.lowSpeedBytes);
+  library->easySetopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(request.bufferSize));
+  library->easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
+  library->easySetopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
+  library->easySetopt(h, CURLOPT_HEADERDATA, &transfer);
+  library->easySetopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+  library->easySetopt(h, CURLOPT_WRITEDATA, &transfer);
   if (request.rangeStart) {
-    curl_easy_setopt(h, CURLOPT_RANGE, range.c_str());
+    library->easySetopt(h, CURLOPT_RANGE, range.c_str());
   }
   if (request.cancel) {
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    library->easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+    library->easySetopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    library->easySetopt(h, CURLOPT_XFERINFODATA, &transfer);
   }
 
-  const CURLcode code = curl_easy_perform(h);
+  const CURLcode code = library->easyPerform(h);
   // An empty body never reaches OnBody: the sink still hears the head.
   if (code == CURLE_OK && !transfer.headDelivered) {
     transfer.DeliverHead();
   }
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+  library->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   result.stoppedBySink = transfer.stoppedBySink;
   if (transfer.stoppedBySink) {
     result.error = "the response was refused";
@@ -167,7 +168,7 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
     return result;
   }
   if (code != CURLE_OK) {
-    result.error = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+    result.error = errorText[0] != '\0' ? std::string(errorText) : library->easyStrerror(code);
     return result;
   }
   result.completed = true;

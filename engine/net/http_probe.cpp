@@ -1,8 +1,9 @@
 #include "engine/net/http_probe.h"
 
-#include <curl/curl.h>
-
+#include <string>
 #include <thread>
+
+#include "engine/net/curl_library.h"
 
 namespace engine {
 
@@ -15,25 +16,28 @@ std::shared_ptr<HttpProbe> HttpProbe::Head(const std::string& url, float timeout
 
 void HttpProbe::Run(std::string url, float timeoutSeconds) {
   Result outcome;
-  CURL* curl = url.empty() ? nullptr : curl_easy_init();
+  std::string error;
+  const std::shared_ptr<const CurlLibrary> library =
+      url.empty() ? nullptr : CurlLibrary::Open(error);
+  CURL* curl = library ? library->easyInit() : nullptr;
   if (curl == nullptr) {
     outcome.protocolError = true;
   } else {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000.0f));
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    const CURLcode code = curl_easy_perform(curl);
+    library->easySetopt(curl, CURLOPT_URL, url.c_str());
+    library->easySetopt(curl, CURLOPT_NOBODY, 1L);
+    library->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutSeconds * 1000.0f));
+    library->easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    const CURLcode code = library->easyPerform(curl);
     if (code == CURLE_OK) {
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
+      library->easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.responseCode);
     } else if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT ||
                code == CURLE_WEIRD_SERVER_REPLY) {
       outcome.protocolError = true;
     } else {
       outcome.networkError = true;
     }
-    curl_easy_cleanup(curl);
+    library->easyCleanup(curl);
   }
   result_ = outcome;
   done_.store(true, std::memory_order_release);

@@ -1,13 +1,5 @@
 #include "engine/video/video_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/error.h>
-#include <libavutil/log.h>
-#include <libswscale/swscale.h>
-}
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,6 +7,8 @@ extern "C" {
 #include <cmath>
 #include <memory>
 #include <utility>
+
+#include "engine/video/ffmpeg_library.h"
 
 namespace engine {
 namespace {
@@ -30,9 +24,9 @@ constexpr std::size_t kConverterSlack = 256;
 // A video whose pictures stop this many frames before its stated length was cut short.
 constexpr double kShortEndFrames = 2.0;
 
-std::string AvError(int code) {
+std::string AvError(const FfmpegLibrary& av, int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  av.av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -41,19 +35,24 @@ bool IsNetworkAddress(const std::string& url) {
 }
 
 struct FormatCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  const FfmpegLibrary* av;
+  void operator()(AVFormatContext* context) const { av->avformat_close_input(&context); }
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+  const FfmpegLibrary* av;
+  void operator()(AVCodecContext* context) const { av->avcodec_free_context(&context); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  const FfmpegLibrary* av;
+  void operator()(AVPacket* packet) const { av->av_packet_free(&packet); }
 };
 struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  const FfmpegLibrary* av;
+  void operator()(AVFrame* frame) const { av->av_frame_free(&frame); }
 };
 struct ScalerFreer {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
+  const FfmpegLibrary* av;
+  void operator()(SwsContext* context) const { av->sws_freeContext(context); }
 };
 
 enum class Step { Picture, End, Failed };
@@ -61,11 +60,14 @@ enum class Step { Picture, End, Failed };
 }  // namespace
 
 struct VideoDecoder::Stream {
-  std::unique_ptr<AVFormatContext, FormatCloser> format;
-  std::unique_ptr<AVCodecContext, CodecCloser> codec;
-  std::unique_ptr<AVPacket, PacketFreer> packet{av_packet_alloc()};
-  std::unique_ptr<AVFrame, FrameFreer> frame{av_frame_alloc()};
-  std::unique_ptr<SwsContext, ScalerFreer> scaler;
+  explicit Stream(const FfmpegLibrary& library) : av(library) {}
+
+  const FfmpegLibrary& av;
+  std::unique_ptr<AVFormatContext, FormatCloser> format{nullptr, {&av}};
+  std::unique_ptr<AVCodecContext, CodecCloser> codec{nullptr, {&av}};
+  std::unique_ptr<AVPacket, PacketFreer> packet{av.av_packet_alloc(), {&av}};
+  std::unique_ptr<AVFrame, FrameFreer> frame{av.av_frame_alloc(), {&av}};
+  std::unique_ptr<SwsContext, ScalerFreer> scaler{nullptr, {&av}};
   int index = -1;
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
@@ -86,7 +88,7 @@ struct VideoDecoder::Stream {
 
 bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrupt,
                                 std::string& error) {
-  AVFormatContext* raw = avformat_alloc_context();
+  AVFormatContext* raw = av.avformat_alloc_context();
   if (raw == nullptr) {
     error = "out of memory";
     return false;
@@ -94,36 +96,36 @@ bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrup
   raw->interrupt_callback = interrupt;
   AVDictionary* options = nullptr;
   if (IsNetworkAddress(url)) {
-    av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+    av.av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
   }
-  int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);  // frees raw on failure
-  av_dict_free(&options);
+  int rc = av.avformat_open_input(&raw, url.c_str(), nullptr, &options);  // frees raw on failure
+  av.av_dict_free(&options);
   if (rc < 0) {
-    error = "cannot open it: " + AvError(rc);
+    error = "cannot open it: " + AvError(av, rc);
     return false;
   }
   format.reset(raw);
-  rc = avformat_find_stream_info(raw, nullptr);
+  rc = av.avformat_find_stream_info(raw, nullptr);
   if (rc < 0) {
-    error = "cannot read its streams: " + AvError(rc);
+    error = "cannot read its streams: " + AvError(av, rc);
     return false;
   }
   const AVCodec* decoder = nullptr;
-  index = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  index = av.av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (index < 0 || decoder == nullptr) {
     error = "it holds no video this build can decode";
     return false;
   }
   AVStream* stream = raw->streams[index];
-  codec.reset(avcodec_alloc_context3(decoder));
-  if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
+  codec.reset(av.avcodec_alloc_context3(decoder));
+  if (!codec || av.avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
     error = "cannot set up its decoder";
     return false;
   }
   codec->thread_count = 1;  // one picture at a time keeps up with promotion clips
-  rc = avcodec_open2(codec.get(), decoder, nullptr);
+  rc = av.avcodec_open2(codec.get(), decoder, nullptr);
   if (rc < 0) {
-    error = "cannot start its decoder: " + AvError(rc);
+    error = "cannot start its decoder: " + AvError(av, rc);
     return false;
   }
   if (codec->width < 1 || codec->height < 1 || codec->width > kMaximumSide ||
@@ -133,7 +135,7 @@ bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrup
   }
   timeBase = stream->time_base;
   startPts = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  const double rate = av_q2d(av_guess_frame_rate(raw, stream, nullptr));
+  const double rate = av_q2d(av.av_guess_frame_rate(raw, stream, nullptr));
   info.frameRate = rate > 0.0 ? rate : kFallbackFrameRate;
   frameDuration = 1.0 / info.frameRate;
   info.width = codec->width;
@@ -155,8 +157,8 @@ bool VideoDecoder::Stream::Rewind(const std::string& url, AVIOInterruptCB interr
   nextNumber = 0;
   lastTime = -1.0;
   const bool seekable = format->pb != nullptr && (format->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0;
-  if (seekable && av_seek_frame(format.get(), index, startPts, AVSEEK_FLAG_BACKWARD) >= 0) {
-    avcodec_flush_buffers(codec.get());
+  if (seekable && av.av_seek_frame(format.get(), index, startPts, AVSEEK_FLAG_BACKWARD) >= 0) {
+    av.avcodec_flush_buffers(codec.get());
     return true;
   }
   scaler.reset();
@@ -171,7 +173,7 @@ bool VideoDecoder::Stream::Rewind(const std::string& url, AVIOInterruptCB interr
 
 Step VideoDecoder::Stream::Next(std::string& error) {
   for (;;) {
-    int rc = avcodec_receive_frame(codec.get(), frame.get());
+    int rc = av.avcodec_receive_frame(codec.get(), frame.get());
     if (rc == 0) {
       return Step::Picture;
     }
@@ -179,27 +181,27 @@ Step VideoDecoder::Stream::Next(std::string& error) {
       return Step::End;
     }
     if (rc != AVERROR(EAGAIN)) {
-      error = "cannot decode it: " + AvError(rc);
+      error = "cannot decode it: " + AvError(av, rc);
       return Step::Failed;
     }
-    rc = av_read_frame(format.get(), packet.get());
+    rc = av.av_read_frame(format.get(), packet.get());
     if (rc == AVERROR_EOF) {
-      avcodec_send_packet(codec.get(), nullptr);  // drain the pictures still held
+      av.avcodec_send_packet(codec.get(), nullptr);  // drain the pictures still held
       draining = true;
       continue;
     }
     if (rc < 0) {
-      error = "cannot read it: " + AvError(rc);
+      error = "cannot read it: " + AvError(av, rc);
       return Step::Failed;
     }
     if (packet->stream_index != index) {
-      av_packet_unref(packet.get());
+      av.av_packet_unref(packet.get());
       continue;
     }
-    rc = avcodec_send_packet(codec.get(), packet.get());
-    av_packet_unref(packet.get());
+    rc = av.avcodec_send_packet(codec.get(), packet.get());
+    av.av_packet_unref(packet.get());
     if (rc < 0) {
-      error = "cannot decode it: " + AvError(rc);
+      error = "cannot decode it: " + AvError(av, rc);
       return Step::Failed;
     }
   }
@@ -215,25 +217,21 @@ double VideoDecoder::Stream::PictureTime() const {
 
 bool VideoDecoder::Stream::Convert(std::vector<std::uint8_t>& rgba, std::string& error) {
   const AVFrame& f = *frame;
-  scaler.reset(sws_getCachedContext(scaler.release(), f.width, f.height,
-                                    static_cast<AVPixelFormat>(f.format), info.width, info.height,
-                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  scaler.reset(av.sws_getCachedContext(
+      scaler.release(), f.width, f.height, static_cast<AVPixelFormat>(f.format), info.width,
+      info.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!scaler) {
     error = fmt::format("cannot convert its {}x{} pictures", f.width, f.height);
     return false;
   }
   std::uint8_t* planes[4] = {rgba.data(), nullptr, nullptr, nullptr};
   int strides[4] = {info.width * 4, 0, 0, 0};
-  sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides);
+  av.sws_scale(scaler.get(), f.data, f.linesize, 0, f.height, planes, strides);
   return true;
 }
 
 VideoDecoder::VideoDecoder(std::string url, bool looping)
     : url_(std::move(url)), looping_(looping) {
-  // Failures reach the engine log through the player, with the library's reason; its own
-  // lines on stderr would only repeat them outside the log.
-  av_log_set_level(AV_LOG_FATAL);
-  avformat_network_init();
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -244,7 +242,6 @@ VideoDecoder::~VideoDecoder() {
   }
   changed_.notify_all();
   thread_.join();
-  avformat_network_deinit();
 }
 
 VideoDecoder::State VideoDecoder::state() const {
@@ -398,7 +395,23 @@ void VideoDecoder::SetLooping(bool looping) {
 }
 
 void VideoDecoder::Run() {
-  auto stream = std::make_unique<Stream>();
+  // Loaded here, on the decoder's thread, so the frame that starts a video does not wait.
+  std::string error;
+  const std::shared_ptr<const FfmpegLibrary> av = FfmpegLibrary::Open(error);
+  if (!av) {
+    FailOpening(error);
+    return;
+  }
+  // Failures reach the engine log through the player, with the library's reason; its own
+  // lines on stderr would only repeat them outside the log.
+  av->av_log_set_level(AV_LOG_FATAL);
+  av->avformat_network_init();
+  Play(*av);
+  av->avformat_network_deinit();
+}
+
+void VideoDecoder::Play(const FfmpegLibrary& av) {
+  auto stream = std::make_unique<Stream>(av);
   std::string error;
   if (!stream->Open(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
     FailOpening(error);

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class FfmpegLibrary;
+
 /// What an opened video says about itself.
 struct VideoInfo {
   int width = 0;
@@ -84,6 +86,8 @@ class VideoDecoder {
   };
 
   void Run();
+  /// Opens the video and decodes it until the thread ends.
+  void Play(const FfmpegLibrary& av);
   /// One step: a picture queued, or the end of a round handled; false ends the thread.
   bool Decode(Stream& stream, std::uint64_t generation);
   bool EndRound(Stream& stream, std::uint64_t generation);

@@ -86,6 +86,23 @@ std::optional<Packing> PackShelves(const std::vector<std::array<int, 2>>& sizes,
   return packing;
 }
 
+std::optional<Packing> PackSmallest(const std::vector<std::array<int, 2>>& sizes, int maxSide) {
+  // Widths a multiple of 4 apart: the sides are rounded up to one anyway.
+  constexpr int kWidthStep = 4;
+  std::optional<Packing> best;
+  for (int width = maxSide; width >= kWidthStep; width -= kWidthStep) {
+    std::optional<Packing> packing = PackShelves(sizes, width, maxSide);
+    if (!packing) {
+      break;  // narrower only grows taller, or the widest sprite no longer fits
+    }
+    const long long area = static_cast<long long>(packing->width) * packing->height;
+    if (!best || area < static_cast<long long>(best->width) * best->height) {
+      best = std::move(packing);
+    }
+  }
+  return best;
+}
+
 SurfacePtr PaintSprite(const SpriteSpec& sprite) {
   SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sprite.width, sprite.height)};
   cairo_t* cr = cairo_create(surface.get());
@@ -106,7 +123,7 @@ std::optional<RenderedAtlas> RenderAtlas(const AtlasSpec& spec, std::string& err
     }
     sizes.push_back({sprite.width, sprite.height});
   }
-  std::optional<Packing> packing = PackShelves(sizes, kMaxAtlasSide, kMaxAtlasSide);
+  std::optional<Packing> packing = PackSmallest(sizes, kMaxAtlasSide);
   if (!packing) {
     error = "the sprites of atlas '" + spec.name + "' do not fit in " +
             std::to_string(kMaxAtlasSide) + " pixels";

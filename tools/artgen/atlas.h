@@ -78,6 +78,11 @@ struct Packing {
 };
 std::optional<Packing> PackShelves(const std::vector<std::array<int, 2>>& sizes, int maxWidth,
                                    int maxHeight);
+/// The shelf packing of the smallest image (fewest pixels) within maxSide x maxSide, trying
+/// every shelf width: at the widest, tall sprites make tall shelves that the short ones
+/// beside them leave mostly empty, and every empty pixel is held on the device while the
+/// atlas is drawn. Nothing when they do not fit.
+std::optional<Packing> PackSmallest(const std::vector<std::array<int, 2>>& sizes, int maxSide);
 
 /// Draws one sprite on its own transparent surface.
 SurfacePtr PaintSprite(const SpriteSpec& sprite);

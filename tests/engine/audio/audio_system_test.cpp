@@ -20,6 +20,7 @@ namespace {
 
 using audio_test::MakeOgg;
 using audio_test::MakeWav;
+using audio_test::ScopedEnv;
 using DeviceEvent = AudioSystem::DeviceEvent;
 
 std::shared_ptr<AudioClip> Clip(std::vector<std::uint8_t> bytes, const char* name) {
@@ -28,28 +29,6 @@ std::shared_ptr<AudioClip> Clip(std::vector<std::uint8_t> bytes, const char* nam
   EXPECT_NE(clip, nullptr) << error;
   return clip;
 }
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The master volume and each playing channel's volume, as the mixer holds them.
 int MasterVolume() {

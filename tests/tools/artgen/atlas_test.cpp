@@ -62,6 +62,26 @@ INSTANTIATE_TEST_SUITE_P(
                              std::vector<std::array<int, 2>>(40, std::array<int, 2>{30, 30}), 200}),
     [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 
+TEST(PackSmallest, LeavesLessEmptyThanTheWidestShelvesAndStillFitsEveryBox) {
+  // A tall sprite among short ones: at full width it makes one tall, mostly empty shelf.
+  std::vector<std::array<int, 2>> sizes(12, std::array<int, 2>{100, 40});
+  sizes.push_back({100, 400});
+  const std::optional<Packing> widest = PackShelves(sizes, kMaxAtlasSide, kMaxAtlasSide);
+  const std::optional<Packing> smallest = PackSmallest(sizes, kMaxAtlasSide);
+  ASSERT_TRUE(widest.has_value());
+  ASSERT_TRUE(smallest.has_value());
+  EXPECT_LT(smallest->width * smallest->height, widest->width * widest->height / 2);
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    const PixelRect& r = smallest->rects[i];
+    EXPECT_LE(r.x + r.w + kSpritePadding, smallest->width) << "box " << i;
+    EXPECT_LE(r.y + r.h + kSpritePadding, smallest->height) << "box " << i;
+    for (size_t j = i + 1; j < sizes.size(); ++j) {
+      EXPECT_FALSE(Overlap(r, smallest->rects[j])) << "boxes " << i << " and " << j;
+    }
+  }
+  EXPECT_FALSE(PackSmallest({{3000, 10}}, kMaxAtlasSide).has_value()) << "wider than the image";
+}
+
 TEST(PackShelves, RefusesWhatCannotFit) {
   EXPECT_FALSE(PackShelves({{100, 10}}, 64, 64).has_value()) << "wider than the image";
   EXPECT_FALSE(PackShelves({{30, 30}, {30, 30}, {30, 30}}, 50, 80).has_value()) << "too tall";

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ads/threaded_callback_manager.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/prefs_system.h"
+#include "engine/tasks/task_system.h"
+#include "engine/testing/headless_engine.h"
+#include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
+#include "game/audio_manager.h"
+#include "game/game_init.h"
+#include "sdk/ads/simulated_ad_network.h"
+
+namespace game_test {
+namespace {
+
+// The real boot scene with an audio output (SDL's dummy driver) and the task pool: its sound
+// effects are decoded on the workers while it shows.
+class SoundPreload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::DataFolder::SetOverride(dataDir.path());
+    ThreadedCallbackManager::ClearPending();
+    sdk::AdNetworkSettings settings;
+    settings.autoClose = true;
+    sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>(settings));
+    engine::testing::PlayOptions options;
+    options.setup = [](engine::Engine& e) {
+      e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
+      e.AddSystem<engine::TaskSystem>();
+      e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Device);
+    };
+    harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
+    harness->engine().scenes().SetBuildList(
+        {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+    audio = harness->engine().GetSystem<engine::AudioSystem>();
+    ASSERT_TRUE(audio->deviceOpen()) << "the dummy audio driver opens";
+  }
+  void TearDown() override {
+    harness.reset();
+    sdk::Mediation::Install(nullptr);
+    ThreadedCallbackManager::ClearPending();
+    engine::DataFolder::SetOverride({});
+    engine::AudioListener::Reset();
+  }
+
+  bool InLevel() { return harness->engine().scenes().activeScene().name == "Level"; }
+
+  // Frames until the game scene is on screen: the boot waits for the workers, so real time
+  // bounds it.
+  bool RunIntoLevel() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!InLevel() && std::chrono::steady_clock::now() < deadline) {
+      harness->RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return InLevel();
+  }
+
+  std::vector<engine::AudioSource*> Effects() {
+    AudioManager* manager = AudioManager::instance.Get();
+    if (manager == nullptr) {
+      return {};
+    }
+    return {manager->failAudio.Get(), manager->winAudio.Get(), manager->dogAudio.Get(),
+            manager->buttonAudio.Get(), manager->breakAudio.Get()};
+  }
+
+  engine::testing::TempDataFolder dataDir{"sound-preload"};
+  engine::testing::LogCapture log;
+  std::unique_ptr<engine::testing::PlayHarness> harness;
+  engine::AudioSystem* audio = nullptr;
+};
+
+TEST_F(SoundPreload, TheFirstPlaysInTheLevelDecodeNothingInTheirFrame) {
+  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(RunIntoLevel());
+  const std::vector<engine::AudioSource*> effects = Effects();
+  ASSERT_EQ(effects.size(), 5u);
+  const int before = audio->CountVoices().playing;  // the music
+  for (engine::AudioSource* source : effects) {
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_TRUE(source->clip->decoded()) << source->clip->name() << " waits for its first play";
+    source->Play();
+  }
+  const std::shared_ptr<engine::AudioClip> buzz =
+      harness->engine().assets().Load<engine::AudioClip>("sound/bee_buzz.wav");
+  ASSERT_NE(buzz, nullptr);
+  EXPECT_TRUE(buzz->decoded()) << "the bees' buzz waits for the first bee";
+  harness->RunFrames(1);
+  EXPECT_EQ(audio->decodesOnPlay(), 0);
+  EXPECT_EQ(audio->CountVoices().playing, before + 5);
+}
+
+TEST_F(SoundPreload, AMissingSoundIsLoggedAndTheBootStillHandsOver) {
+  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  GameInit* init = harness->FindObjectOfType<GameInit>();
+  ASSERT_NE(init, nullptr);
+  init->preloadSounds.insert(init->preloadSounds.begin(), "sound/no_such_sound.wav");
+  ASSERT_TRUE(RunIntoLevel()) << "the boot never handed over";
+  EXPECT_TRUE(log.ContainsError("asset 'sound/no_such_sound.wav': cannot open the file"));
+  for (engine::AudioSource* source : Effects()) {
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->clip->decoded()) << source->clip->name();
+  }
+}
+
+}  // namespace
+}  // namespace game_test

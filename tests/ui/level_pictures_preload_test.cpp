@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ads/threaded_callback_manager.h"
+#include "engine/audio/audio_system.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_atlas.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/prefs_system.h"
+#include "engine/tasks/task_system.h"
+#include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_data_manager.h"
+#include "sdk/ads/simulated_ad_network.h"
+
+namespace ui_test {
+namespace {
+
+// A small software device, so art is decoded and uploaded as in a window.
+constexpr int kDeviceWidth = 270;
+constexpr int kDeviceHeight = 480;
+
+// The real boot, game and home scenes drawn on a device with the task pool: the level
+// pictures belong to the home screen, not to the first level.
+class LevelPicturesPreload : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::DataFolder::SetOverride(dataDir.path());
+    ThreadedCallbackManager::ClearPending();
+    sdk::AdNetworkSettings settings;
+    settings.autoClose = true;
+    sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>(settings));
+    engine::testing::PlayOptions options;
+    options.setup = [](engine::Engine& e) {
+      e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
+      e.AddSystem<engine::TaskSystem>();
+      e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+      auto& render = e.AddSystem<engine::RenderSystem>(e);
+      e.AddSystem<engine::UiSystem>(e);
+      render.AttachDevice(engine::RenderDevice::CreateOffscreen(kDeviceWidth, kDeviceHeight));
+    };
+    harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
+    harness->engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
+                                             {"Level", "scenes/level.json", {}},
+                                             {"Home", "scenes/home.json", {}}});
+  }
+  void TearDown() override {
+    harness.reset();
+    sdk::Mediation::Install(nullptr);
+    ThreadedCallbackManager::ClearPending();
+    engine::DataFolder::SetOverride({});
+  }
+
+  // Frames until pred holds; the preloads wait for the workers, so real time bounds it.
+  template <typename Pred>
+  bool RunUntil(Pred pred) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!pred() && std::chrono::steady_clock::now() < deadline) {
+      harness->RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return pred();
+  }
+  bool In(const char* scene) { return harness->engine().scenes().activeScene().name == scene; }
+
+  // Whether the level pictures' image is decoded or on the device.
+  bool PicturesDecoded() {
+    const GameDataManager* data = GameDataManager::instance.Get();
+    if (data == nullptr || !data->levelData) {
+      return false;
+    }
+    const std::shared_ptr<engine::SpriteAtlas> atlas =
+        harness->engine().assets().Cached<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
+    return atlas != nullptr && atlas->decoded();
+  }
+
+  engine::testing::TempDataFolder dataDir{"levelpics-preload"};
+  std::unique_ptr<engine::testing::PlayHarness> harness;
+};
+
+TEST_F(LevelPicturesPreload, TheFirstLevelHoldsNoneAndTheHomeScreenDecodesThem) {
+  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(RunUntil([&] { return In("Level"); })) << "the boot never handed over";
+  harness->RunFrames(60);
+  EXPECT_FALSE(PicturesDecoded()) << "the first level never draws the level pictures";
+  harness->engine().scenes().LoadScene("Home");
+  ASSERT_TRUE(RunUntil([&] { return In("Home"); }));
+  EXPECT_TRUE(RunUntil([&] { return PicturesDecoded(); }))
+      << "the home screen left the level pictures for the selector's first frame";
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -90,8 +90,9 @@ void Rigidbody2D::EnsureBody() {
   if (world_ == nullptr) {
     return;
   }
-  const Vector3 p = transform().position();
-  const float degrees = transform().rotation();
+  pose_ = &transform();
+  const Vector3 p = pose_->position();
+  const float degrees = pose_->rotation();
   b2BodyDef def;
   def.type = ToBackend(bodyType_);
   def.position = {p.x, p.y};
@@ -425,7 +426,7 @@ void Rigidbody2D::SyncTransformToBody() {
   if (body_ == nullptr || !body_->IsEnabled()) {
     return;
   }
-  const Transform& t = transform();
+  const Transform& t = *pose_;
   // A root object's pose is its local one; no walk up the hierarchy.
   const bool root = t.parent() == nullptr;
   const Vector3 p = root ? t.localPosition() : t.position();
@@ -493,7 +494,7 @@ void Rigidbody2D::WriteBackPose() {
   if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && degrees == syncedRotation_) {
     return;
   }
-  Transform& t = transform();
+  Transform& t = *pose_;
   if (t.parent() == nullptr) {
     t.SetLocalPosition({p.x, p.y, t.localPosition().z});
     t.SetLocalRotation(degrees);

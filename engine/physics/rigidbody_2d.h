@@ -11,6 +11,7 @@ namespace engine {
 
 class Collider2D;
 class PhysicsWorld;
+class Transform;
 
 /// How a body moves: under forces, only by its velocity, or not at all.
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
@@ -159,6 +160,7 @@ class Rigidbody2D final : public Component {
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
   std::vector<Collider2D*> colliders_;  // whose shapes are on this body, in attach order
+  Transform* pose_ = nullptr;           // this object's transform, kept for the step's passes
 
   RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
   bool simulated_ = true;

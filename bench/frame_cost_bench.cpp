@@ -251,6 +251,44 @@ void BM_OpenWinPageFirstTime(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWinPageFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The first attempt of a session: the slowest frame of the level while the UI draws the
+// hidden pages' labels ahead (a few a frame), so the result page opens with its pixels ready.
+// The scene's first frames are left out: they start its objects and draw its shown labels the
+// first time, dear with or without drawing ahead. The counter says how many frames it took.
+void BM_FrameWhilePreparingPages(benchmark::State& state) {
+  constexpr int kLoadFrames = 2;
+  int preparedFrames = 0;
+  for (auto _ : state) {
+    GameRun run;
+    const auto* ui = run.harness().engine().GetSystem<engine::UiSystem>();
+    const auto& scenes = run.harness().engine().scenes();
+    double slowest = 0.0;
+    int levelFrames = 0;
+    preparedFrames = 0;
+    run.step = [&] {
+      levelFrames += scenes.activeScene().name == "Level" ? 1 : 0;
+      if (ui == nullptr || !ui->preparing() || levelFrames <= kLoadFrames) {
+        run.Frame();
+        return;
+      }
+      slowest = std::max(slowest, MeasuredFrame(run));
+      ++preparedFrames;
+    };
+    const LevelAttempt attempt = run.autoplay().PlaySolution(kBusiestLevel);
+    if (!attempt.error.empty() || preparedFrames == 0) {
+      state.SkipWithError(attempt.error.empty() ? "nothing was prepared" : attempt.error.c_str());
+      break;
+    }
+    state.SetIterationTime(slowest);
+  }
+  state.counters["frames"] = preparedFrames;
+  state.SetLabel("figure:slowest level frame while the pages' labels are drawn ahead:ms");
+}
+BENCHMARK(BM_FrameWhilePreparingPages)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 /// The frame in which a home panel opens (its button's call made just before it).
 double OpenPanel(GameRun& run, const engine::Ref<engine::GameObject>& panel,
                  const std::function<void()>& open) {
@@ -324,5 +362,50 @@ void BM_OpenAnyPage(benchmark::State& state) {
   state.SetLabel("figure:open any page (slowest of win, fail, home, levels, settings, shop):ms");
 }
 BENCHMARK(BM_OpenAnyPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The same pages each opened the first time in a fresh process (fresh fonts, atlases not
+// loaded yet): the win page, the fail page, then the home scene and its panels.
+void BM_OpenAnyPageFirstTime(benchmark::State& state) {
+  for (auto _ : state) {
+    GameRun run;
+    std::string error;
+    const double win = ResultPage(run, true, error);
+    const double fail = error.empty() ? ResultPage(run, false, error) : 0.0;
+    if (!error.empty() || !run.harness().engine().scenes().LoadSceneNow(2)) {
+      state.SkipWithError(error.empty() ? "the home scene did not load" : error.c_str());
+      break;
+    }
+    const double home = MeasuredFrame(run);
+    HomeManager* manager = HomeManager::instance.Get();
+    if (manager == nullptr) {
+      state.SkipWithError("no home manager");
+      break;
+    }
+    // A player looks at the home screen a moment before opening a panel.
+    constexpr int kHomeFrames = 60;
+    for (int i = 0; i < kHomeFrames; ++i) {
+      run.Frame();
+    }
+    const double selector =
+        OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
+    const double settings = OpenPanel(run, manager->settingPanel, [&] { manager->ShowSetting(); });
+    const double shop = OpenPanel(run, manager->shopPanel, [&] { manager->Shop(); });
+    if (selector < 0.0 || settings < 0.0 || shop < 0.0) {
+      state.SkipWithError("a home page did not open");
+      break;
+    }
+    state.SetIterationTime(std::max({win, fail, home, selector, settings, shop}));
+    state.counters["win"] = win * 1e3;
+    state.counters["fail"] = fail * 1e3;
+    state.counters["home"] = home * 1e3;
+    state.counters["selector"] = selector * 1e3;
+    state.counters["settings"] = settings * 1e3;
+    state.counters["shop"] = shop * 1e3;
+  }
+  state.SetLabel(
+      "figure:open any page the first time (slowest of win, fail, home, levels, settings, "
+      "shop):ms");
+}
+BENCHMARK(BM_OpenAnyPageFirstTime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"
 #include "game/drawing_manager.h"
 #include "game/event_handle.h"
@@ -65,6 +66,14 @@ void SendProgression(sdk::ProgressionStatus status, int levelIndex) {
 
 void LoadScene(const char* name) {
   engine::Engine::Current().scenes().LoadScene(name);
+}
+
+// While the level plays (physics, bees, the clock) the UI draws nothing ahead; it goes on
+// once the result is decided, in the quiet second before the result page.
+void HoldUiPreparation(engine::Engine& engine, bool held) {
+  if (auto* ui = engine.GetSystem<engine::UiSystem>()) {
+    ui->HoldPreparation(held);
+  }
 }
 
 // On the skip path no win sequence has run, so the furthest level unlocks here.
@@ -165,6 +174,7 @@ void UIManager::TickClock() {
 void UIManager::ActiveClock() {
   SetShown(clock, true);
   startClock = true;
+  HoldUiPreparation(engine(), true);
 }
 
 void UIManager::ShowResult() {
@@ -176,6 +186,7 @@ void UIManager::ShowResult() {
       gameController->currentState = GameController::STATE::FINISH;
     }
     StartCoroutine(WinSequence());
+    StartCoroutine(ReleaseUiPreparation());
   }
   EventHandle::CallUpdateUI();
 }
@@ -183,6 +194,13 @@ void UIManager::ShowResult() {
 void UIManager::StartFail() {
   PlaySound(&AudioManager::failAudio);
   StartCoroutine(FailSequence());
+  StartCoroutine(ReleaseUiPreparation());
+}
+
+engine::Routine UIManager::ReleaseUiPreparation() {
+  // Not in the frame the result banner comes on: that frame stays cheap too.
+  co_await engine::NextFrame{};
+  HoldUiPreparation(engine(), false);
 }
 
 engine::Routine UIManager::FailSequence() {

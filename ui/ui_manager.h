@@ -114,6 +114,7 @@ class UIManager final : public LevelHud {
   void StartFail();
   engine::Routine FailSequence();
   engine::Routine WinSequence();
+  engine::Routine ReleaseUiPreparation();
   engine::Routine CoinFlight();
   bool LastLevelWon() const;
   void ShowStarTotal();

@@ -98,6 +98,19 @@ std::vector<std::string> BreakLines(Measurer& measure, const std::string& text, 
   return lines;
 }
 
+// What a number on a page is made of.
+constexpr const char* kNumberGlyphs = "0123456789/+";
+
+/// Has the font make (and keep) the glyphs of kNumberGlyphs.
+void WarmGlyphs(TTF_Font* font) {
+  if (font == nullptr) {
+    return;
+  }
+  if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, kNumberGlyphs, SDL_Color{255, 255, 255, 255})) {
+    SDL_FreeSurface(s);
+  }
+}
+
 /// One texel of a rendered glyph surface as straight-alpha RGBA.
 struct Texel {
   std::uint8_t c[4];
@@ -192,10 +205,9 @@ Text::Text() {
   raycastTarget = false;
 }
 
-void Text::Populate(const UiDrawContext& context, Rect screenRect) {
-  const Color c = drawColor();
-  if (text.empty() || c.a <= 0.0f || fontSize <= 0 || context.ui == nullptr) {
-    return;
+bool Text::Prepare(const UiDrawContext& context, Rect screenRect) {
+  if (text.empty() || fontSize <= 0 || context.ui == nullptr) {
+    return false;
   }
   // Texels per canvas unit follow the output, so the label stays sharp at any window size.
   const float texelsPerUnit = context.canvasScale * context.letterbox->scale;
@@ -209,13 +221,48 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   key.rgb = Color32::From({color.r, color.g, color.b, 1.0f});
   key.outline = outline ? Color32::From(outlineColor) : Color32{0, 0, 0, 0};
   // The string is compared in place and copied only when the label is drawn again.
-  if (!rendered_ || !key.SameLook(key_) || text != key_.text) {
-    key.text = text;
-    Render(
-        *context.ui, key,
-        static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
+  if (rendered_ && key.SameLook(key_) && text == key_.text) {
+    return false;
   }
-  if (!texture_) {
+  key.text = text;
+  return Render(
+      *context.ui, key,
+      static_cast<float>(key.pixelSize) / (static_cast<float>(fontSize) * context.canvasScale));
+}
+
+bool Text::PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint32_t pass) {
+  if (preparedPass_ == pass) {
+    // The digits are made on a later visit: one label's glyphs at a time in a frame.
+    if (!digitsPending_) {
+      return false;
+    }
+    digitsPending_ = false;
+    FontCache& fonts = context.ui->fonts();
+    WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, 0));
+    if (key_.outlinePixels > 0) {
+      WarmGlyphs(fonts.Get(key_.bold, key_.pixelSize, key_.outlinePixels));
+    }
+    return true;
+  }
+  preparedPass_ = pass;
+  if (!Prepare(context, screenRect)) {
+    return false;
+  }
+  // A number on a hidden page is often set as the page opens (a star total): its font
+  // makes every digit ahead too, so that number draws from glyphs already made.
+  digitsPending_ =
+      std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return true;
+}
+
+void Text::Populate(const UiDrawContext& context, Rect screenRect) {
+  const Color c = drawColor();
+  if (c.a <= 0.0f) {
+    return;
+  }
+  Prepare(context, screenRect);
+  // An emptied label keeps its last pixels but shows nothing.
+  if (text.empty() || !texture_) {
     return;
   }
   const Vector2 size = renderedSize_;
@@ -252,7 +299,7 @@ void Text::Show(const FontCache::Run& run, float texelsPerDesignPixel) {
   outlinePadding_ = static_cast<float>(run.outlinePixels) / texelsPerDesignPixel;
 }
 
-void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
+bool Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   key_ = key;
   rendered_ = true;
   texture_.reset();
@@ -261,13 +308,13 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   const std::string runKey = RunKey(key);
   if (const FontCache::Run* kept = fonts.FindRun(runKey)) {
     Show(*kept, texelsPerDesignPixel);
-    return;
+    return false;
   }
   TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
   TTF_Font* stroke =
       key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;
   if (fill == nullptr) {
-    return;
+    return false;
   }
   const int o = stroke != nullptr ? key.outlinePixels : 0;
   Measurer measure(fill);
@@ -284,7 +331,7 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   if (widest <= 0 || h <= 0) {
     fonts.KeepRun(runKey, {});
     Show({}, texelsPerDesignPixel);
-    return;
+    return true;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
   const SDL_Color fg{key.rgb.r, key.rgb.g, key.rgb.b, 255};
@@ -310,6 +357,7 @@ void Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   FontCache::Run run{std::make_shared<Texture>(w, h, std::move(pixels)), o};
   fonts.KeepRun(runKey, run);
   Show(run, texelsPerDesignPixel);
+  return true;
 }
 
 }  // namespace engine

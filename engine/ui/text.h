@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,17 @@ class Text final : public Graphic {
   int renderCount() const { return renders_; }
   /// Size of the last drawn block in design pixels (zero before the first draw).
   Vector2 renderedSize() const { return renderedSize_; }
+  /// The string the label's pixels show (empty before the first draw).
+  const std::string& drawnText() const { return key_.text; }
+
+  /// Draws the label's pixels for a screen rectangle (design pixels) without showing them,
+  /// when its string or look changed since it last drew: a hidden page prepares its labels
+  /// before it opens, whatever its alpha. True when glyphs were drawn, false when nothing
+  /// changed or a kept drawing of the same string served.
+  bool Prepare(const UiDrawContext& context, Rect screenRect);
+  /// Prepare, once per pass of the UI over the hidden labels: a hidden label whose string
+  /// changes every frame (a timer on a closed panel) is not drawn again and again.
+  bool PrepareAhead(const UiDrawContext& context, Rect screenRect, std::uint32_t pass);
 
   void Populate(const UiDrawContext& context, Rect screenRect) override;
 
@@ -72,7 +84,8 @@ class Text final : public Graphic {
              outline == o.outline;
     }
   };
-  void Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
+  /// True when glyphs were drawn (no kept drawing served).
+  bool Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel);
   void Show(const FontCache::Run& run, float texelsPerDesignPixel);
   static std::string RunKey(const Key& key);
 
@@ -82,6 +95,8 @@ class Text final : public Graphic {
   float outlinePadding_ = 0.0f;  // design pixels around the glyphs
   Vector2 renderedSize_;
   int renders_ = 0;
+  std::uint32_t preparedPass_ = 0;
+  bool digitsPending_ = false;  // drawn ahead, its font's digits not made yet
 };
 
 template <>

@@ -13,6 +13,7 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 namespace {
@@ -75,6 +76,46 @@ void DrawNode(GameObject& node, const UiDrawContext& parent) {
   if (clip) {
     context.list->PopClip();
   }
+}
+
+/// Draws ahead the labels of the hidden objects at and below node, within budget; hidden
+/// says whether node is inside a hidden part. Hidden parts are laid out first, as they would
+/// be when shown, since a label's pixels depend on its width. False when the budget ran out
+/// before the whole tree was visited.
+bool PrepareNode(GameObject& node, const UiDrawContext& context, bool hidden, std::uint32_t pass,
+                 int& budget) {
+  RectTransform* rt = node.GetComponent<RectTransform>();
+  if (rt == nullptr) {
+    return true;
+  }
+  hidden = hidden || !node.activeSelf();
+  if (hidden) {
+    if (RectTransform* parent = rt->parentRectTransform()) {
+      rt->LayoutIn(parent->rect());
+      LayoutGroup* group = rt->widgets().layoutGroup;
+      if (group != nullptr && group->enabled() && group->Arrange(*rt)) {
+        rt->LayoutIn(parent->rect());  // the group changed its own size
+      }
+    }
+    for (Graphic* g : rt->widgets().graphics) {
+      auto* label = dynamic_cast<Text*>(g);
+      if (label == nullptr || !label->enabled()) {
+        continue;
+      }
+      if (budget <= 0) {
+        return false;
+      }
+      if (label->PrepareAhead(context, rt->screenRect(), pass)) {
+        --budget;
+      }
+    }
+  }
+  for (Transform* child : node.transform().children()) {
+    if (!PrepareNode(child->gameObject(), context, hidden, pass, budget)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void RaycastNode(const GameObject& node, Vector2 point, bool insideClip, Graphic*& best) {
@@ -173,6 +214,9 @@ UiSystem::~UiSystem() {
 void UiSystem::Register(Canvas& canvas) {
   if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) {
     canvases_.push_back(&canvas);
+    ++preparePass_;
+    preparing_ = true;
+    canvasCameOn_ = true;
   }
 }
 
@@ -233,6 +277,32 @@ void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
     context.canvasScale = canvas->scaleFactor();
     DrawNode(canvas->gameObject(), context);
   }
+}
+
+void UiSystem::OnRender() {
+  if (!preparing_ || preparationHeld_ || render_ == nullptr) {
+    return;
+  }
+  // The frame a canvas came on (a scene's first) draws its shown labels the first time.
+  if (canvasCameOn_) {
+    canvasCameOn_ = false;
+    return;
+  }
+  const Letterbox letterbox = render_->CurrentLetterbox();
+  int budget = kLabelsPreparedPerFrame;
+  bool done = true;
+  for (Canvas* canvas : SortedRootCanvases()) {
+    UiDrawContext context;
+    context.letterbox = &letterbox;
+    context.ui = this;
+    context.canvasScale = canvas->scaleFactor();
+    if (!PrepareNode(canvas->gameObject(), context, false, preparePass_, budget)) {
+      done = false;
+      break;
+    }
+  }
+  // A frame that drew nothing visited everything: the hidden labels are all ready.
+  preparing_ = !done || budget < kLabelsPreparedPerFrame;
 }
 
 void UiSystem::OnFrameStart() {

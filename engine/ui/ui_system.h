@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ class RenderSystem;
 ///
 /// Add it after the InputSystem and the RenderSystem (it registers with both when it is
 /// made, and reads the pointer after the InputSystem has updated it); either may be absent.
+///
+/// Drawing a label's glyphs the first time (a font size opened, its glyphs shaped and
+/// rasterised) costs far more than a frame, so the labels of hidden objects (result pages,
+/// panels) are drawn ahead, a few per frame after a canvas was enabled, and a page opens
+/// with its pixels ready. Only when drawing goes through a RenderSystem.
 class UiSystem final : public EngineSystem, public PointerHitProvider, public ScreenOverlay {
  public:
   /// Registers with the engine's InputSystem and RenderSystem, when they exist.
@@ -37,6 +43,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
 
   /// Design pixels the pointer must travel while held before a drag begins.
   float dragThreshold = 14.0f;
+  /// Hidden labels whose glyphs are drawn ahead in one frame: one keeps the frame within a
+  /// millisecond even for a large outlined label in a font size not opened yet.
+  static constexpr int kLabelsPreparedPerFrame = 1;
 
   /// Canvases register while enabled (Canvas does this itself).
   void Register(Canvas& canvas);
@@ -58,6 +67,14 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   FontCache& fonts();
 
   void OnFrameStart() override;
+  /// Draws hidden labels ahead (kLabelsPreparedPerFrame) until none is left to draw.
+  void OnRender() override;
+  /// Whether hidden labels are still waiting to be drawn ahead.
+  bool preparing() const { return preparing_; }
+  /// While held, nothing is drawn ahead: the game holds it through its busiest frames (a
+  /// level in play) and lets go when they are over. Unloading a scene lets go too.
+  void HoldPreparation(bool held) { preparationHeld_ = held; }
+  void OnSceneUnloaded() override { preparationHeld_ = false; }
   int overlayOrder() const override { return 1000; }
   void DrawOverlay(const Letterbox& letterbox, DrawList& list) override;
 
@@ -78,6 +95,11 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   std::unique_ptr<FontCache> fonts_;
   std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
   Press press_;
+  bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
+  std::uint32_t preparePass_ = 0;
+  bool preparationHeld_ = false;
+  bool canvasCameOn_ = false;  // in this frame: nothing is drawn ahead until the next  // a new
+                               // pass over the hidden labels each time
 };
 
 }  // namespace engine

@@ -92,13 +92,28 @@ std::string BeeFrame(int frame) {
 
 AdScreen& AdScreen::Create(GameObject& parent, Kind kind,
                            std::weak_ptr<SimulatedAdNetwork> network) {
+  // The canvas stays on so the UI reaches the hidden page below it.
   GameObject& root = RootCanvas(parent, "AdScreen", kFullscreenOrder);
-  auto& screen = root.AddComponent<AdScreen>();
+  GameObject& page = Stretched(root, "Page");
+  auto& screen = page.AddComponent<AdScreen>();
   screen.kind_ = kind;
   screen.network_ = std::move(network);
   screen.Build();
   screen.Refresh();
+  page.SetActive(false);
   return screen;
+}
+
+void AdScreen::Open() {
+  animation_ = 0.0f;
+  Animate(0.0f);
+  Refresh();
+  gameObject().SetActive(true);
+}
+
+void AdScreen::Close() {
+  engine::Transform* root = transform().parent();
+  engine::Destroy(root != nullptr ? root->gameObject() : gameObject());
 }
 
 GameObject* AdScreen::closeButton() const {
@@ -182,10 +197,12 @@ void AdScreen::Update() {
 
 void AdScreen::Refresh() {
   const auto network = network_.lock();
-  if (!network || !network->IsShowingFullscreen()) {
+  if (!network) {
     return;
   }
-  const double left = network->FullscreenSecondsLeft();
+  // Before the ad starts, the page shows its first second: that is what is drawn ahead.
+  const double left =
+      network->IsShowingFullscreen() ? network->FullscreenSecondsLeft() : Length(*network);
   const bool waiting = left > 0.0;
   const int seconds = static_cast<int>(std::ceil(left));
   // A rewarded video can be left at any time (earning nothing); the others after the count.
@@ -202,6 +219,13 @@ void AdScreen::Refresh() {
   } else {
     status_->text = waiting ? "You can close this ad in " + std::to_string(seconds) + " s" : "";
   }
+}
+
+double AdScreen::Length(const SimulatedAdNetwork& network) const {
+  const AdNetworkSettings& s = network.settings();
+  return kind_ == Kind::Rewarded  ? s.rewardedSeconds
+         : kind_ == Kind::AppOpen ? s.appOpenSeconds
+                                  : s.interstitialSeconds;
 }
 
 void AdScreen::Animate(float seconds) {

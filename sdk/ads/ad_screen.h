@@ -25,9 +25,15 @@ class AdScreen final : public engine::Component {
  public:
   enum class Kind { Interstitial, Rewarded, AppOpen };
 
-  /// Builds the page under a new root canvas on parent.
+  /// Builds the page, hidden, under a new root canvas on parent. Made when its ad has
+  /// loaded, as a network fetches the creative then: the UI draws the hidden page's labels
+  /// ahead, so the frame that opens the ad (often the one opening a result page) stays cheap.
   static AdScreen& Create(engine::GameObject& parent, Kind kind,
                           std::weak_ptr<SimulatedAdNetwork> network);
+  /// Shows the page: the ad has started.
+  void Open();
+  /// Removes the page with its canvas.
+  void Close();
 
   Kind kind() const { return kind_; }
   /// The close button's object (inactive while the ad cannot be closed).
@@ -38,6 +44,8 @@ class AdScreen final : public engine::Component {
  private:
   void Build();
   void Refresh();
+  /// Seconds the ad of this kind runs.
+  double Length(const SimulatedAdNetwork& network) const;
   void Animate(float seconds);
 
   Kind kind_ = Kind::Interstitial;

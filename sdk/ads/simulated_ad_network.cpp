@@ -112,6 +112,20 @@ void SimulatedAdNetwork::EnsureHost() {
   host_ = &host;
 }
 
+void SimulatedAdNetwork::PrepareScreen(Format format) {
+  if (format == Format::Banner || readyScreens_[format]) {
+    return;
+  }
+  EnsureHost();
+  if (!host_) {
+    return;
+  }
+  const AdScreen::Kind kind = format == Format::Rewarded  ? AdScreen::Kind::Rewarded
+                              : format == Format::AppOpen ? AdScreen::Kind::AppOpen
+                                                          : AdScreen::Kind::Interstitial;
+  readyScreens_[format] = &AdScreen::Create(*host_, kind, weak_from_this());
+}
+
 void SimulatedAdNetwork::InitializeSdk() {
   if (initialized_ || initializing_) {
     return;
@@ -230,6 +244,7 @@ void SimulatedAdNetwork::Load(const std::string& adUnitId, Format format) {
     u.loading = false;
     u.loaded = fills;
     if (fills) {
+      PrepareScreen(format);
       Post([this, &events, adUnitId, format] {
         events.OnAdLoadedEvent.Raise(adUnitId, InfoFor(adUnitId, format, false));
       });
@@ -271,12 +286,11 @@ void SimulatedAdNetwork::Show(const std::string& adUnitId, Format format) {
                     : format == Format::AppOpen ? settings_.appOpenSeconds
                                                 : settings_.interstitialSeconds;
   showing_ = std::move(showing);
-  EnsureHost();
-  if (host_) {
-    const AdScreen::Kind kind = format == Format::Rewarded  ? AdScreen::Kind::Rewarded
-                                : format == Format::AppOpen ? AdScreen::Kind::AppOpen
-                                                            : AdScreen::Kind::Interstitial;
-    screen_ = &AdScreen::Create(*host_, kind, weak_from_this());
+  PrepareScreen(format);
+  screen_ = readyScreens_[format];
+  readyScreens_.erase(format);
+  if (screen_) {
+    screen_->Open();
   }
   const AdInfo paid = showing_->info;
   Post([&events, adUnitId, paid] {
@@ -359,7 +373,7 @@ void SimulatedAdNetwork::EndFullscreen(bool /*completed*/) {
   const Showing ended = *showing_;
   showing_.reset();
   if (screen_) {
-    engine::Destroy(screen_->gameObject());
+    screen_->Close();
   }
   screen_ = nullptr;
   AdFormatEvents& events = EventsOf(ended.format);

@@ -128,6 +128,8 @@ class SimulatedAdNetwork final : public MediationSdk,
   void Deliver();
   void EndFullscreen(bool completed);
   void EnsureHost();
+  /// Builds the hidden page of a loaded full-screen format, once.
+  void PrepareScreen(Format format);
   void UpdateBannerView();
   void WorkerLoop();
 
@@ -145,6 +147,8 @@ class SimulatedAdNetwork final : public MediationSdk,
   std::string bannerUnit_;
   engine::Ref<engine::GameObject> host_;
   engine::Ref<AdScreen> screen_;
+  // Hidden pages of loaded ads, one a format, taken when an ad of the format shows.
+  std::map<Format, engine::Ref<AdScreen>> readyScreens_;
   engine::Ref<BannerView> bannerView_;
 
   // The worker: events go in as closures and come out raised, in order.

@@ -13,6 +13,7 @@
 #include "engine/testing/headless_engine.h"
 #include "engine/testing/temp_data_folder.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "sdk/ads/ad_screen.h"
 #include "sdk/analytics/game_analytics.h"
 
@@ -202,6 +203,35 @@ TEST_F(SimulatedAdNetworkTest, ShowingWhatIsNotLoadedOrFailsToDisplayIsADisplayF
   EXPECT_TRUE(Has("inter display failed"));
   EXPECT_FALSE(network->IsShowingFullscreen());
   EXPECT_FALSE(network->IsInterstitialReady("i")) << "a failed show uses the ad up";
+}
+
+// The page is built with the load, hidden (so the UI draws its labels ahead), showing the
+// first second of its countdown; the ad shows that page.
+TEST_F(SimulatedAdNetworkTest, InterstitialPageIsBuiltHiddenWhenTheAdLoadsAndShownWithIt) {
+  sdk::AdNetworkSettings s;
+  s.initLatency = 0.0;
+  s.interstitial.loadLatency = 0.0;
+  s.interstitialSeconds = 2.0;
+  Make(s);
+  Initialise();
+  EXPECT_EQ(host.engine().FindObjectOfType<sdk::AdScreen>(true), nullptr) << "nothing loaded";
+  network->LoadInterstitial("i");
+  host.RunFrames(1);
+  const engine::Ref<sdk::AdScreen> ready = host.engine().FindObjectOfType<sdk::AdScreen>(true);
+  ASSERT_TRUE(ready);
+  EXPECT_FALSE(ready->gameObject().activeInHierarchy());
+  EXPECT_EQ(host.engine().FindObjectOfType<sdk::AdScreen>(), nullptr) << "no ad on screen";
+  engine::Transform* status = ready->transform().Find("Status");
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->gameObject().GetComponent<engine::Text>()->text,
+            "You can close this ad in 2 s");
+
+  network->ShowInterstitial("i");
+  EXPECT_EQ(host.engine().FindObjectOfType<sdk::AdScreen>(), ready.Get());
+  network->LoadInterstitial("i");
+  host.RunFrames(1);
+  EXPECT_EQ(host.engine().FindObjectsOfType<sdk::AdScreen>(true).size(), 2u)
+      << "the next ad's page beside the one on screen";
 }
 
 TEST_F(SimulatedAdNetworkTest, InterstitialClosesOnlyAfterItsCountdownThroughItsCloseButton) {

@@ -10,6 +10,8 @@
 #include "ads/base_ads_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/level_fixture.h"
@@ -65,7 +67,20 @@ class GameSceneTest : public game_test::LevelFixture {
  protected:
   void SetUp() override {
     LevelFixture::SetUp();
+    if (drawsFrames) {
+      engine().AddSystem<engine::RenderSystem>(engine());
+    }
     engine().AddSystem<engine::UiSystem>(engine());
+  }
+
+  /// Set before SetUp: frames go through a RenderSystem (no device) as in the app, so the
+  /// UI draws hidden labels ahead; DrawFrame prepares what a frame would show.
+  bool drawsFrames = false;
+  void DrawFrame() {
+    auto* render = engine().GetSystem<engine::RenderSystem>();
+    ASSERT_NE(render, nullptr) << "set drawsFrames";
+    engine::DrawList list;
+    render->PrepareFrame(render->CurrentLetterbox(), list);
   }
 
   /// Boots, installs the ads, lets setup change the record, and enters the level index.

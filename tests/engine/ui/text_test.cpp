@@ -165,6 +165,102 @@ class ScopedEnv {
 
 // Drawn labels are kept within a budget of pixels no label shows, the longest unused going
 // first; a run a label still shows costs the budget nothing.
+/// A hidden page of three labels beside the shown one: the UI draws its labels ahead, a few
+/// a frame, so the page opens with its pixels ready.
+class HiddenPageTest : public TextTest {
+ protected:
+  HiddenPageTest() {
+    page_ = &world_.Widget(world_.canvas(), "Page", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    for (const char* word : {"RETRY", "SKIP", "NEXT"}) {
+      GameObject& o =
+          world_.Widget(*page_, word, {0, 0}, {0, 0}, {0.5f, 0.5f}, {600, 200}, {540, 400});
+      Text& label = o.AddComponent<Text>();
+      label.text = word;
+      label.outline = true;
+      labels_.push_back(&label);
+    }
+    page_->SetActive(false);
+  }
+
+  int LabelsDrawn() const {
+    int drawn = 0;
+    for (const Text* label : labels_) {
+      drawn += label->renderCount();
+    }
+    return drawn;
+  }
+
+  GameObject* page_ = nullptr;
+  std::vector<Text*> labels_;
+};
+
+TEST_F(HiddenPageTest, LabelsAreDrawnAheadAFewAFrameAndNotAgainWhenThePageOpens) {
+  world_.RunFrames(1);
+  EXPECT_EQ(LabelsDrawn(), 0) << "in the frame the canvas came on (a scene's first)";
+  world_.RunFrames(1);
+  EXPECT_EQ(LabelsDrawn(), UiSystem::kLabelsPreparedPerFrame);
+  world_.RunFrames(static_cast<int>(labels_.size()) + 1);
+  ASSERT_FALSE(world_.ui().preparing());
+  for (const Text* label : labels_) {
+    EXPECT_EQ(label->renderCount(), 1) << label->text;
+    EXPECT_EQ(label->drawnText(), label->text);
+  }
+  page_->SetActive(true);
+  world_.RunFrames(2);
+  EXPECT_EQ(LabelsDrawn(), static_cast<int>(labels_.size())) << "drawn again when shown";
+}
+
+TEST_F(HiddenPageTest, AHiddenLabelChangingEveryFrameIsDrawnAheadOnce) {
+  Text& timer = *labels_.front();
+  for (int frame = 0; frame < 10; ++frame) {
+    timer.text = std::to_string(frame);
+    world_.RunFrames(1);
+  }
+  EXPECT_FALSE(world_.ui().preparing());
+  EXPECT_EQ(timer.renderCount(), 1);
+}
+
+struct HiddenChangeCase {
+  const char* name;
+  void (*change)(Text&);
+  const char* shows;
+  bool resizes;
+};
+
+// What changed on the hidden page after its labels were drawn ahead: another language, a
+// new value, another look. The page must show the change, not the pixels drawn ahead.
+const HiddenChangeCase kHiddenChanges[] = {
+    {"language", [](Text& t) { t.text = "REESSAYER"; }, "REESSAYER", true},
+    {"value", [](Text& t) { t.text = "3/180"; }, "3/180", true},
+    {"fontSize", [](Text& t) { t.fontSize += 20; }, "RETRY", true},
+    {"colour",
+     [](Text& t) {
+       t.color = {1.0f, 0.8f, 0.2f, 1.0f};
+     },
+     "RETRY", false},
+};
+
+class HiddenPageChanges : public HiddenPageTest,
+                          public ::testing::WithParamInterface<HiddenChangeCase> {};
+
+TEST_P(HiddenPageChanges, APageOpenedAfterAChangeShowsTheChange) {
+  Text& retry = *labels_.front();
+  world_.RunFrames(static_cast<int>(labels_.size()) + 2);
+  ASSERT_EQ(retry.renderCount(), 1);
+  const Vector2 ahead = retry.renderedSize();
+  GetParam().change(retry);
+  page_->SetActive(true);
+  world_.RunFrames(1);
+  EXPECT_EQ(retry.drawnText(), GetParam().shows);
+  EXPECT_EQ(retry.renderCount(), 2);
+  if (GetParam().resizes) {
+    EXPECT_NE(retry.renderedSize(), ahead) << "the pixels drawn ahead are shown";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiddenPageChanges, ::testing::ValuesIn(kHiddenChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FontCache, ForgetsIdleRunsLongestUnusedFirstAndKeepsShownOnes) {
   FontCache fonts;
   const int side = static_cast<int>(std::sqrt(FontCache::kIdleRunBytes * 0.4 / 4.0));

@@ -265,8 +265,16 @@ void Text::Populate(const UiDrawContext& context, Rect screenRect) {
   if (text.empty() || !texture_) {
     return;
   }
-  const Vector2 size = renderedSize_;
-  const float pad = outlinePadding_;
+  // A label grows and shrinks with scaled objects above it (a panel popping in or out), as
+  // its rectangle does; at no size it shows nothing.
+  const Vector3 scale = transform().lossyScale();
+  const float sx = std::fabs(scale.x) / context.canvasScale;
+  const float sy = std::fabs(scale.y) / context.canvasScale;
+  if (sx <= 0.0f || sy <= 0.0f) {
+    return;
+  }
+  const Vector2 size{renderedSize_.x * sx, renderedSize_.y * sy};
+  const float pad = outlinePadding_ * sy;
   const int col = Column(alignment);
   const int row = Row(alignment);
   // Outlines grow outwards: the glyphs, not their stroke, meet the rectangle's edges.

@@ -140,6 +140,20 @@ TEST_F(TextTest, AlignsTheBlockInsideItsRectangle) {
   EXPECT_NEAR(leftEdge(TextAnchor::LowerLeft).y, 860.0f, 4.0f);
 }
 
+TEST_F(TextTest, ShrinksWithItsObjectAndShowsNothingAtNoSize) {
+  auto drawnWidth = [&](float scale) {
+    text_->transform().SetLocalScale({scale, scale, 1.0f});
+    world_.RunFrames(1);
+    DrawList list;
+    world_.ui().DrawOverlay(world_.render().CurrentLetterbox(), list);
+    return list.commands().empty() ? 0.0f : list.commands().back().dest.width;
+  };
+  const float full = drawnWidth(1.0f);
+  ASSERT_GT(full, 0.0f);
+  EXPECT_NEAR(drawnWidth(0.5f), full * 0.5f, 1.0f);
+  EXPECT_EQ(drawnWidth(0.0f), 0.0f);
+}
+
 /// Sets an environment variable for the scope and puts the old value back.
 class ScopedEnv {
  public:

@@ -10,13 +10,19 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
+#include "ui/shop_manager.h"
+#include "ui/shop_panel_host.h"
 
 namespace {
 
 constexpr const char* kLevelScene = "Level";
+// The home screen's first frame draws its shown labels the first time; the shop is built
+// on the next one.
+constexpr int kShopBuiltOnFrame = 2;
 
 void PlayButtonSound() {
   AudioManager* audio = AudioManager::instance.Get();
@@ -66,6 +72,25 @@ void HomeManager::Start() {
   if (render != nullptr && render->device() != nullptr && data != nullptr && data->levelData &&
       !data->levelData->levelpicAtlas.empty()) {
     preload_.Add<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
+  }
+}
+
+void HomeManager::Update() {
+  if (framesShown_ < kShopBuiltOnFrame && ++framesShown_ == kShopBuiltOnFrame) {
+    BuildShopAhead();
+  }
+}
+
+void HomeManager::BuildShopAhead() {
+  auto* host = shopPanel ? shopPanel->GetComponent<ShopPanelHost>() : nullptr;
+  engine::GameObject* panel = host != nullptr ? host->PlaceAhead() : nullptr;
+  ShopManager* shop = panel != nullptr ? panel->GetComponent<ShopManager>() : nullptr;
+  if (shop == nullptr) {
+    return;
+  }
+  shop->BuildAhead();
+  if (auto* ui = engine().GetSystem<engine::UiSystem>()) {
+    ui->PrepareAgain();
   }
 }
 

@@ -44,8 +44,13 @@ class HomeManager final : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
  private:
+  /// Places the shop and builds its slots, hidden, so that opening it only shows them.
+  void BuildShopAhead();
+
+  int framesShown_ = 0;
   /// The level pictures, decoded on the workers while the home screen shows: only the level
   /// selector and block chooser draw them, so the first level never holds them.
   engine::AssetPreload preload_;

@@ -46,14 +46,21 @@ void ShopManager::Awake() {
 
 void ShopManager::OnEnable() {
   refreshCoin();
+  // Slots built ahead may show states from before a purchase or a skin worn elsewhere.
+  if (!itemList.empty()) {
+    refreshSlots();
+  }
 }
 
 void ShopManager::Start() {
-  if (SaveManager* save = SaveManager::instance.Get()) {
-    currentSelect = save->CurrentSkin();
-  }
   refreshCoin();
-  generateButton();
+  BuildAhead();
+}
+
+void ShopManager::BuildAhead() {
+  if (itemList.empty()) {
+    generateButton();
+  }
 }
 
 void ShopManager::refreshCoin() {
@@ -82,7 +89,24 @@ void ShopManager::generateButton() {
     }
     itemList.emplace_back(slot);
     slot->initSet(shopItemData->shopItem[i], k);
+    // Adds the entry of an item new to the record, locked.
     save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+  }
+  refreshSlots();
+}
+
+void ShopManager::refreshSlots() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (save == nullptr) {
+    return;
+  }
+  currentSelect = save->CurrentSkin();
+  for (std::size_t i = 0; i < itemList.size(); ++i) {
+    SlotItem* slot = itemList[i].Get();
+    if (slot == nullptr) {
+      continue;
+    }
+    const int k = static_cast<int>(i);
     slot->setState(save->GetShopItemState(k));
     if (k == currentSelect) {
       // Written straight into the list: it reaches the file with the next save.

@@ -14,14 +14,13 @@
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
-#include "ui/shop_manager.h"
 #include "ui/shop_panel_host.h"
 
 namespace {
 
 constexpr const char* kLevelScene = "Level";
-// The home screen's first frame draws its shown labels the first time; the shop is built
-// on the next one.
+// The home screen's first frame draws its shown labels the first time; the shop is placed
+// on the next one and its slots built on the following ones.
 constexpr int kShopBuiltOnFrame = 2;
 
 void PlayButtonSound() {
@@ -76,19 +75,26 @@ void HomeManager::Start() {
 }
 
 void HomeManager::Update() {
-  if (framesShown_ < kShopBuiltOnFrame && ++framesShown_ == kShopBuiltOnFrame) {
+  if (framesShown_ < kShopBuiltOnFrame) {
+    ++framesShown_;
+  }
+  if (framesShown_ == kShopBuiltOnFrame && !shopBuilt_) {
     BuildShopAhead();
   }
 }
 
 void HomeManager::BuildShopAhead() {
-  auto* host = shopPanel ? shopPanel->GetComponent<ShopPanelHost>() : nullptr;
-  engine::GameObject* panel = host != nullptr ? host->PlaceAhead() : nullptr;
-  ShopManager* shop = panel != nullptr ? panel->GetComponent<ShopManager>() : nullptr;
-  if (shop == nullptr) {
+  if (!shopAhead_) {
+    auto* host = shopPanel ? shopPanel->GetComponent<ShopPanelHost>() : nullptr;
+    engine::GameObject* panel = host != nullptr ? host->PlaceAhead() : nullptr;
+    shopAhead_ = panel != nullptr ? panel->GetComponent<ShopManager>() : nullptr;
+    shopBuilt_ = !shopAhead_;
     return;
   }
-  shop->BuildAhead();
+  if (!shopAhead_->BuildAhead()) {
+    return;
+  }
+  shopBuilt_ = true;
   if (auto* ui = engine().GetSystem<engine::UiSystem>()) {
     ui->PrepareAgain();
   }

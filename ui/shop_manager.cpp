@@ -54,12 +54,8 @@ void ShopManager::OnEnable() {
 
 void ShopManager::Start() {
   refreshCoin();
-  BuildAhead();
-}
-
-void ShopManager::BuildAhead() {
-  if (itemList.empty()) {
-    generateButton();
+  // The slots a screen did not build ahead.
+  while (!BuildAhead()) {
   }
 }
 
@@ -72,27 +68,38 @@ void ShopManager::refreshCoin() {
 
 void ShopManager::generateButton() {
   itemList.clear();
+  while (!BuildAhead()) {
+  }
+}
+
+bool ShopManager::BuildAhead() {
   SaveManager* save = SaveManager::instance.Get();
   if (!slotItem || !content || !shopItemData || save == nullptr) {
     engine::LogError(
         "ShopManager: the slots cannot be built (slot prefab, content, catalogue or "
         "save data missing)");
-    return;
+    return true;
   }
-  for (std::size_t i = 0; i < shopItemData->shopItem.size(); ++i) {
-    const int k = static_cast<int>(i);
-    engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
-    SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
-    if (slot == nullptr) {
-      engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
-      return;
-    }
-    itemList.emplace_back(slot);
-    slot->initSet(shopItemData->shopItem[i], k);
-    // Adds the entry of an item new to the record, locked.
-    save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+  const std::size_t i = itemList.size();
+  if (i >= shopItemData->shopItem.size()) {
+    return true;
+  }
+  const int k = static_cast<int>(i);
+  engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
+  SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
+  if (slot == nullptr) {
+    engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
+    return true;
+  }
+  itemList.emplace_back(slot);
+  slot->initSet(shopItemData->shopItem[i], k);
+  // Adds the entry of an item new to the record, locked.
+  save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+  if (itemList.size() < shopItemData->shopItem.size()) {
+    return false;
   }
   refreshSlots();
+  return true;
 }
 
 void ShopManager::refreshSlots() {

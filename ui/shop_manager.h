@@ -37,9 +37,10 @@ class ShopManager final : public engine::Component {
   void refreshCoin();
   /// Builds one slot per catalogue item from the saved states; the worn one is USED.
   void generateButton();
-  /// Builds the slots while the panel is still hidden, so that opening it only shows them;
-  /// nothing when they are built. Opening it brings their states and the coins up to date.
-  void BuildAhead();
+  /// Builds the next slot while the panel is still hidden, one a call so that no frame
+  /// builds them all, and opening the panel only shows them (it brings their states and the
+  /// coins up to date). True once every slot is built, or when none can be.
+  bool BuildAhead();
   /// The worn skin and every slot's state from the saved data; the worn one is USED.
   void refreshSlots();
   /// The worn slot becomes owned-only (another is about to be worn); saved.

@@ -102,13 +102,18 @@ TEST_F(HomeManagerTest, TheShopBuiltAheadOpensWithTheCoinsAndSkinsOfTheMomentItO
   using State = SlotItem::SlotState;
   constexpr engine::Vector2 kSecondSlot{540, 1300};
   constexpr int kWornElsewhere = 3;
+  constexpr int kShopBuildFrames = 30;
   OpenHome([](SaveManager& save, GameDataManager&) { save.SetCoin(10); });
-  h().RunFrames(2);
+  const auto* host = home().shopPanel->GetComponent<ShopPanelHost>();
+  const auto built = [&] {
+    ShopManager* shop =
+        host->panel() != nullptr ? host->panel()->GetComponent<ShopManager>() : nullptr;
+    return shop != nullptr && shop->itemList.size() == shop->shopItemData->shopItem.size();
+  };
+  ASSERT_TRUE(h().RunUntil(built, kShopBuildFrames))
+      << "the shop was not built while the home screen showed";
   ASSERT_FALSE(Shown(home().shopPanel));
-  engine::GameObject* panel = home().shopPanel->GetComponent<ShopPanelHost>()->panel();
-  ASSERT_NE(panel, nullptr) << "the shop was not placed while the home screen showed";
-  ShopManager* shop = panel->GetComponent<ShopManager>();
-  ASSERT_EQ(shop->itemList.size(), shop->shopItemData->shopItem.size());
+  ShopManager* shop = host->panel()->GetComponent<ShopManager>();
   const std::vector<engine::Ref<SlotItem>> builtAhead = shop->itemList;
 
   // After the slots were built: coins earned, the pug bought and another skin worn.
@@ -129,6 +134,10 @@ TEST_F(HomeManagerTest, TheShopBuiltAheadOpensWithTheCoinsAndSkinsOfTheMomentItO
   EXPECT_EQ(shows(0), State::UNUSE);
   EXPECT_EQ(shows(1), State::UNUSE);
   EXPECT_EQ(shows(2), State::LOCK);
+  const SlotItem& husky = *shop->itemList[2];
+  EXPECT_TRUE(Shown(husky.buy));
+  EXPECT_EQ(husky.buy->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+            std::to_string(shop->shopItemData->shopItem[2].price));
   EXPECT_EQ(shows(kWornElsewhere), State::USED);
   SlotItem& worn = *shop->itemList[kWornElsewhere];
   EXPECT_TRUE(Shown(worn.used));

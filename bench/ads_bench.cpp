@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_init.h"
 #include "sdk/ads/simulated_ad_network.h"
@@ -38,11 +37,8 @@ engine::testing::PlayOptions Game(bool draw) {
 
 class ScratchRun {
  public:
-  ScratchRun()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("dg-ads-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    engine::DataFolder::SetOverride(dir_);
+  ScratchRun() {
+    engine::DataFolder::SetOverride(dir_.path());
     ThreadedCallbackManager::ClearPending();
     sdk::AdNetworkSettings settings;  // the network the game ships with
     settings.autoClose = true;
@@ -51,13 +47,12 @@ class ScratchRun {
   ~ScratchRun() {
     sdk::Mediation::Install(nullptr);
     engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dir_);
   }
   ScratchRun(const ScratchRun&) = delete;
   ScratchRun& operator=(const ScratchRun&) = delete;
 
  private:
-  std::filesystem::path dir_;
+  engine::testing::TempDataFolder dir_{"ads-bench"};
 };
 
 void BuildList(engine::testing::PlayHarness& h) {

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/storage/prefs_system.h"
 #include "engine/tasks/task_system.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "tools/promo-server/promo_server.h"
 
 namespace {
@@ -27,25 +27,20 @@ using Seconds = std::chrono::duration<double>;
 class LocalPromotion {
  public:
   LocalPromotion() {
-    fs::remove_all(dataDir);
-    fs::create_directories(dataDir);
-    engine::DataFolder::SetOverride(dataDir);
+    engine::DataFolder::SetOverride(data.path());
     engine::BuildSettings::LoadCurrent(fs::path(engine::testing::AssetDir()) /
                                        engine::BuildSettings::kAssetPath);
     const std::string_view sections[] = {"crosspromo"};
     engine::BuildSettings::Current().RebaseUrls(server.base(), sections);
   }
-  ~LocalPromotion() {
-    engine::DataFolder::SetOverride({});
-    fs::remove_all(dataDir);
-  }
+  ~LocalPromotion() { engine::DataFolder::SetOverride({}); }
 
   /// Seconds from the panel's first frame until its first video was handed to the player and
   /// every download ended; frames run back to back.
   double StartUp() {
     engine::testing::HeadlessEngine host;
     host.engine().AddSystem<engine::TaskSystem>();
-    host.engine().AddSystem<engine::PrefsSystem>(dataDir);
+    host.engine().AddSystem<engine::PrefsSystem>(data.path());
     engine::GameObject& object = host.engine().CreateGameObject("CrossPromo");
     object.SetActive(false);
     auto& panel = object.AddComponent<LarkmoorSDK::CrossPromo>();
@@ -62,8 +57,7 @@ class LocalPromotion {
   }
 
  private:
-  fs::path dataDir =
-      fs::temp_directory_path() / ("dg-bench-crosspromo-" + std::to_string(getpid()));
+  engine::testing::TempDataFolder data{"bench-crosspromo"};
   promo_server::PromoServer server{
       promo_server::Options{{fs::path(engine::testing::AssetDir()) / "promo",
                              fs::path(engine::testing::GeneratedDir()) / "promo"},

@@ -1,14 +1,15 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 
+#include "engine/core/time.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "game/drawing_manager.h"
 #include "game/game_init.h"
 
@@ -99,10 +100,8 @@ double SlowestStrokeFrame(std::string& error) {
 }
 
 void BM_DrawStrokeSlowestFrame(benchmark::State& state) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("dg-drawing-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::DataFolder::SetOverride(dir);
+  engine::testing::TempDataFolder data("drawing-bench");
+  engine::DataFolder::SetOverride(data.path());
   for (auto _ : state) {
     std::string error;
     const double slowest = SlowestStrokeFrame(error);
@@ -113,7 +112,6 @@ void BM_DrawStrokeSlowestFrame(benchmark::State& state) {
     state.SetIterationTime(slowest);
   }
   engine::DataFolder::SetOverride({});
-  std::filesystem::remove_all(dir);
   state.SetLabel("figure:draw 500-point stroke slowest frame:ms");
 }
 BENCHMARK(BM_DrawStrokeSlowestFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -123,7 +121,9 @@ BENCHMARK(BM_DrawStrokeSlowestFrame)->UseManualTime()->Iterations(5)->Unit(bench
 engine::Vector2 ZigzagPoint(int i) {
   constexpr float kSpacing = 0.11f;
   constexpr float kGap = 0.25f;  // rows just clear of each other
-  constexpr int kLevels = 24;
+  // Rows down to just above the first level's pen: the 4,000 points the longest figure
+  // draws fit before the stroke comes back over itself.
+  constexpr int kLevels = 50;
   const int perRow = static_cast<int>((kRight - kLeft) / kSpacing);
   const int row = i / perRow;
   const int along = i % perRow;
@@ -136,34 +136,45 @@ engine::Vector2 ZigzagPoint(int i) {
 
 // Kept out of line so an instruction count can be taken of exactly the measured points:
 //   valgrind --tool=callgrind --toggle-collect='*MeasuredPoint*' dg_bench --benchmark_filter=Point
+// A point costs what a frame that adds one costs the drawing: the drawing step and the
+// ink check.
 [[gnu::noinline]] double MeasuredPoint(DrawingManager& drawing, engine::Transform& pointer,
                                        engine::Vector2 p) {
   const auto t0 = std::chrono::steady_clock::now();
   pointer.SetPosition({p.x, p.y, 0.0f});
   drawing.DrawVisibleLine();
+  drawing.LimitInkAmount();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - t0;
   return took.count();
 }
 
-constexpr int kMeasuredPoints = 64;
+// An ink budget no stroke here reaches, so the ink is measured as in a level without
+// running out.
+constexpr float kAmpleInk = 1.0e6f;
 
-// The cost of one accepted stroke point once the stroke has range(0) points: the pointer is
-// put one spacing further and the drawing step runs, as in every frame that adds a point.
+// The cost of one accepted stroke point once the stroke has range(0) points, averaged
+// over the next range(0) points: the pointer is put one spacing further and the drawing
+// step runs, as in every frame that adds a point, and the physics steps once between
+// points as in play. Over that span every list that grows with the stroke doubles its
+// room once, so each point carries its share of the copying, as over a whole stroke.
 void BM_DrawPointAt(benchmark::State& state) {
   const int start = static_cast<int>(state.range(0));
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("dg-point-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::DataFolder::SetOverride(dir);
+  engine::testing::TempDataFolder data("point-bench");
+  engine::DataFolder::SetOverride(data.path());
   {
     engine::testing::PlayHarness h;
     std::string error;
     DrawingManager* drawing = OpenLevel(h, error);
     engine::GameObject* pointer = drawing != nullptr ? drawing->mousePointer.Get() : nullptr;
-    if (drawing != nullptr && pointer == nullptr) {
-      error = "no pointer";
+    engine::PhysicsWorld* world = engine::PhysicsWorld::Find();
+    if (drawing != nullptr && (pointer == nullptr || world == nullptr)) {
+      error = "no pointer or no physics";
     }
     if (error.empty()) {
+      drawing->isInfinite = false;
+      drawing->maxPathDistance = kAmpleInk;
+      drawing->threeStarDistance = kAmpleInk * 0.66f;
+      drawing->twoStarDistance = kAmpleInk * 0.33f;
       h.Touch().DownAt(ZigzagPoint(0)).MoveTo(ZigzagPoint(1), 2);
       h.RunUntil([&] { return drawing->prepareDrawFinish; }, 10);
       if (!drawing->prepareDrawFinish) {
@@ -171,14 +182,14 @@ void BM_DrawPointAt(benchmark::State& state) {
       }
     }
     int next = 3;  // clear of where the stroke started
-    const auto addPoint = [&] {
+    const float step = engine::Time::fixedDeltaTime();
+    while (error.empty() && drawing->posCount + 1 < start) {
+      const int before = drawing->posCount;
       const engine::Vector2 p = ZigzagPoint(next++);
       pointer->transform().SetPosition({p.x, p.y, 0.0f});
       drawing->DrawVisibleLine();
-    };
-    while (error.empty() && drawing->posCount + 1 < start) {
-      const int before = drawing->posCount;
-      addPoint();
+      drawing->LimitInkAmount();
+      world->OnFixedStep(step);
       if (drawing->posCount == before) {
         error = "a point was refused at " + std::to_string(before);
       }
@@ -188,19 +199,34 @@ void BM_DrawPointAt(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         break;
       }
+      const int before = drawing->posCount;
       state.SetIterationTime(MeasuredPoint(*drawing, pointer->transform(), ZigzagPoint(next++)));
+      world->OnFixedStep(step);
+      if (drawing->posCount == before) {
+        error = "a measured point was refused at " + std::to_string(before);
+      }
+    }
+    if (!error.empty() && !state.error_occurred()) {
+      state.SkipWithError(error.c_str());
     }
   }
   engine::DataFolder::SetOverride({});
-  std::filesystem::remove_all(dir);
   state.SetLabel("figure:draw one point at " + std::to_string(start) + " points:us");
 }
 BENCHMARK(BM_DrawPointAt)
     ->Arg(100)
-    ->Arg(500)
-    ->Arg(2000)
+    ->Iterations(100)
     ->UseManualTime()
-    ->Iterations(kMeasuredPoints)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawPointAt)
+    ->Arg(500)
+    ->Iterations(500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawPointAt)
+    ->Arg(2000)
+    ->Iterations(2000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

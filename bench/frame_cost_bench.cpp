@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_controller.h"
@@ -40,16 +39,13 @@ double Seconds(Clock::duration d) {
 /// world's renderers and the UI), so the figures include what drawing costs on the CPU.
 class GameRun {
  public:
-  GameRun() : data_(ScratchDir()), harness_(Options(render_)) {
-    engine::DataFolder::SetOverride(data_);
+  GameRun() : harness_(Options(render_)) {
+    engine::DataFolder::SetOverride(data_.path());
     harness_.engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
                                              {"Level", "scenes/level.json", {}},
                                              {"Home", "scenes/home.json", {}}});
   }
-  ~GameRun() {
-    engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(data_);
-  }
+  ~GameRun() { engine::DataFolder::SetOverride({}); }
   GameRun(const GameRun&) = delete;
   GameRun& operator=(const GameRun&) = delete;
 
@@ -66,12 +62,6 @@ class GameRun {
   }
 
  private:
-  static std::filesystem::path ScratchDir() {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("dg-frame-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
-  }
   static engine::testing::PlayOptions Options(engine::RenderSystem*& render) {
     engine::testing::PlayOptions options;
     options.setup = [&render](engine::Engine& engine) {
@@ -82,7 +72,7 @@ class GameRun {
     return options;
   }
 
-  std::filesystem::path data_;
+  engine::testing::TempDataFolder data_{"frame-bench"};
   engine::RenderSystem* render_ = nullptr;
   engine::testing::PlayHarness harness_;
   engine::DrawList list_;

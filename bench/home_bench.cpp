@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/audio/audio_system.h"
@@ -9,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
@@ -22,10 +21,8 @@ namespace {
 // (texts, backgrounds, level pictures, locks, star rows), the bar and the star total are set,
 // and the canvas is laid out once for the frame that shows it.
 void BM_OpenLevelSelector(benchmark::State& state) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg-home-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::DataFolder::SetOverride(dir);
+  engine::testing::TempDataFolder data("home-bench");
+  engine::DataFolder::SetOverride(data.path());
   {
     engine::testing::PlayOptions options;
     engine::UiSystem* ui = nullptr;
@@ -64,7 +61,6 @@ void BM_OpenLevelSelector(benchmark::State& state) {
     }
   }
   engine::DataFolder::SetOverride({});
-  std::filesystem::remove_all(dir);
   state.SetLabel("figure:open the level selector:ms");
 }
 BENCHMARK(BM_OpenLevelSelector)->Unit(benchmark::kMillisecond);

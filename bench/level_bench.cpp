@@ -1,9 +1,7 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/ui_system.h"
 #include "game/bee_cellular.h"
 #include "game/game_controller.h"
@@ -110,21 +109,13 @@ int BusiestLevel(LevelAutoplay& autoplay, std::string& error) {
 
 class ScratchData {
  public:
-  ScratchData()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("dg-level-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    engine::DataFolder::SetOverride(dir_);
-  }
-  ~ScratchData() {
-    engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dir_);
-  }
+  ScratchData() { engine::DataFolder::SetOverride(dir_.path()); }
+  ~ScratchData() { engine::DataFolder::SetOverride({}); }
   ScratchData(const ScratchData&) = delete;
   ScratchData& operator=(const ScratchData&) = delete;
 
  private:
-  std::filesystem::path dir_;
+  engine::testing::TempDataFolder dir_{"level-bench"};
 };
 
 // Every listed level played with its reference stroke in one process, the way --autoplay

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include "engine/tasks/tasks.h"
 #include "engine/testing/headless_engine.h"
 #include "engine/testing/loopback_server.h"
+#include "engine/testing/temp_data_folder.h"
 #include "internal_sdk/file_tool.h"
 #include "internal_sdk/http_helper.h"
 
@@ -21,11 +21,6 @@ namespace {
 constexpr std::size_t kDownloadBytes = 50u << 20;
 constexpr std::size_t kTextBytes = 10u << 20;
 constexpr int kRounds = 10;
-
-std::filesystem::path Scratch(const std::string& name) {
-  return std::filesystem::temp_directory_path() /
-         ("dg-bench-" + name + "-" + std::to_string(getpid()));
-}
 
 // Runs a task from the main thread, frames in real time, until it ends; seconds taken.
 template <typename T>
@@ -61,8 +56,8 @@ double CurlSeconds(const std::string& url, const std::string& out) {
 // same file in the same run, best of five each. The ratio is curl's time over ours, so 1.0
 // means as fast as curl.
 void BM_DownloadRatioToCurl(benchmark::State& state) {
-  const std::filesystem::path folder = Scratch("download");
-  std::filesystem::create_directories(folder);
+  const engine::testing::TempDataFolder scratch("bench-download");
+  const std::filesystem::path& folder = scratch.path();
   std::string body(kDownloadBytes, '\0');
   for (std::size_t i = 0; i < body.size(); ++i) {
     body[i] = static_cast<char>(i * 31 % 253);
@@ -94,15 +89,14 @@ void BM_DownloadRatioToCurl(benchmark::State& state) {
   }
   state.counters["ratio"] = bestCurl / bestOurs;
   state.SetLabel("ratio:download 50 MB vs curl -o (>= 0.9)");
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_DownloadRatioToCurl)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // FileTool.ReadTextAsync of a 10 MB UTF-16 file (mostly ASCII, some CJK and emoji), from
 // the main thread through the worker pool and back, best of five.
 void BM_Utf16Read(benchmark::State& state) {
-  const std::filesystem::path folder = Scratch("utf16");
-  std::filesystem::create_directories(folder);
+  const engine::testing::TempDataFolder scratch("bench-utf16");
+  const std::filesystem::path& folder = scratch.path();
   const std::string path = (folder / "text.txt").string();
   std::string text;
   while (text.size() < kTextBytes / 2) {
@@ -130,7 +124,6 @@ void BM_Utf16Read(benchmark::State& state) {
   }
   state.counters["rate"] = megabytes / best;
   state.SetLabel("rate:utf16-read 10 MB (>= 200):MB/s");
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_Utf16Read)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

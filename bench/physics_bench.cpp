@@ -6,8 +6,10 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,12 @@ constexpr float kStep = 0.02f;
 constexpr int kWarmUpSteps = 100;
 constexpr float kArenaHalfWidth = 8.0f;
 constexpr float kArenaHeight = 20.0f;
+// The components' defaults, which the bare world sets by hand.
+constexpr float kFriction = 0.4f;
+constexpr float kAngularDrag = 0.05f;
+// Steps measured per run: the same span of the simulation every time.
+constexpr int kMeasuredSteps = 1000;
+constexpr int kManyMeasuredSteps = 100;
 
 // A serpentine of rows 10 m long and 0.5 m apart, sampled every kPointSpacing.
 std::vector<Vector2> StrokeCentre(int segments) {
@@ -122,38 +130,56 @@ class BeeContact final : public engine::Component {
   }
 };
 
+// Objects are made switched off and switched on once set up, as a level template is
+// instantiated: each shape is made once, at its final size, so the backend builds its
+// broad phase in the same order as the bare world's below.
+engine::GameObject& MakeInactive(engine::Engine& e, const char* name) {
+  engine::GameObject& object = e.CreateGameObject(name);
+  object.SetActive(false);
+  return object;
+}
+
 // The level through the engine's components.
 struct WrappedLevel {
   engine::testing::HeadlessEngine host;
   engine::PhysicsWorld& world = host.engine().AddSystem<engine::PhysicsWorld>();
+  engine::Rigidbody2D* stroke = nullptr;
   std::vector<engine::Rigidbody2D*> bees;
+  std::vector<engine::Rigidbody2D*> dogBodies;
   std::vector<engine::Transform*> dogs;
 
   explicit WrappedLevel(int beeCount) {
     engine::Engine& e = host.engine();
     for (const auto& edge : ArenaEdges()) {
-      e.CreateGameObject("Wall").AddComponent<engine::EdgeCollider2D>().SetPoints(edge);
+      engine::GameObject& wall = MakeInactive(e, "Wall");
+      wall.AddComponent<engine::EdgeCollider2D>().SetPoints(edge);
+      wall.SetActive(true);
     }
-    engine::GameObject& stroke = e.CreateGameObject("Drawing0");
-    auto& strokeBody = stroke.AddComponent<engine::Rigidbody2D>();
-    strokeBody.SetUseAutoMass(true);
-    stroke.AddComponent<engine::PolygonCollider2D>().SetPath(
+    engine::GameObject& line = MakeInactive(e, "Drawing0");
+    stroke = &line.AddComponent<engine::Rigidbody2D>();
+    stroke->SetUseAutoMass(true);
+    line.AddComponent<engine::PolygonCollider2D>().SetPath(
         RibbonOutline(StrokeCentre(kStrokeSegments)));
+    line.SetActive(true);
     for (const Vector2 spot : DogSpots()) {
-      engine::GameObject& dog = e.CreateGameObject("Dog");
+      engine::GameObject& dog = MakeInactive(e, "Dog");
       dog.transform().SetPosition(spot);
-      dog.AddComponent<engine::Rigidbody2D>().SetUseAutoMass(true);
+      auto& body = dog.AddComponent<engine::Rigidbody2D>();
+      body.SetUseAutoMass(true);
       dog.AddComponent<engine::BoxCollider2D>().SetSize({kDogSize, kDogSize});
+      dog.SetActive(true);
+      dogBodies.push_back(&body);
       dogs.push_back(&dog.transform());
     }
     for (int i = 0; i < beeCount; ++i) {
-      engine::GameObject& bee = e.CreateGameObject("Bee");
+      engine::GameObject& bee = MakeInactive(e, "Bee");
       bee.transform().SetPosition(BeeSpot(i, beeCount));
       auto& body = bee.AddComponent<engine::Rigidbody2D>();
       body.SetUseAutoMass(true);
       body.SetGravityScale(0.0f);
       bee.AddComponent<engine::CircleCollider2D>().SetRadius(kBeeRadius);
       bee.AddComponent<BeeContact>();
+      bee.SetActive(true);
       bees.push_back(&body);
     }
   }
@@ -173,13 +199,40 @@ b2Vec2 ToB2(Vector2 v) {
   return {v.x, v.y};
 }
 
-// The same level made with the backend alone.
+// The mass data the wrapper hands the backend for a body: its mass, centre and inertia
+// (the backend takes the inertia about the body's origin).
+b2MassData MassDataOf(const engine::Rigidbody2D& body) {
+  b2MassData data;
+  data.mass = body.mass();
+  data.center = ToB2(body.centerOfMass());
+  data.I = body.inertia() + data.mass * body.centerOfMass().SqrMagnitude();
+  return data;
+}
+
+// The backend polygon of a piece, made as the colliders make theirs.
+bool MakeShape(std::span<const Vector2> points, b2PolygonShape& shape) {
+  engine::ConvexPolygon polygon;
+  if (!engine::MakeConvexPiece(points, polygon)) {
+    return false;
+  }
+  std::array<b2Vec2, b2_maxPolygonVertices> vertices{};
+  for (int i = 0; i < polygon.count; ++i) {
+    vertices[static_cast<std::size_t>(i)] = ToB2(polygon.points[static_cast<std::size_t>(i)]);
+  }
+  shape.Set(vertices.data(), polygon.count);
+  return true;
+}
+
+// The same level made with the backend alone: the same bodies with the same settings and
+// shapes, made in the same order, so that both worlds run the same simulation bit for bit
+// and the ratio compares the same work. The masses are the wrapper's (the backend rounds
+// its own centre of mass differently in the last bit, which is enough to part the two).
 struct BareLevel {
   b2World world{b2Vec2(0.0f, -9.81f)};
   std::vector<b2Body*> bees;
   std::vector<b2Body*> dogs;
 
-  explicit BareLevel(int beeCount) {
+  explicit BareLevel(const WrappedLevel& like) {
     world.SetContinuousPhysics(false);  // as the wrapper runs a world without continuous bodies
     b2BodyDef anchor;                   // the wrapper's own anchor body, for the same body order
     world.CreateBody(&anchor);
@@ -191,65 +244,91 @@ struct BareLevel {
       shape.m_radius = 0.0f;
       b2FixtureDef fixture;
       fixture.shape = &shape;
-      fixture.friction = 0.4f;
+      fixture.friction = kFriction;
       wall->CreateFixture(&fixture);
     }
     b2BodyDef strokeDef;
     strokeDef.type = b2_dynamicBody;
+    strokeDef.angularDamping = kAngularDrag;
     b2Body* stroke = world.CreateBody(&strokeDef);
     const std::vector<Vector2> outline = RibbonOutline(StrokeCentre(kStrokeSegments));
     for (const engine::OutlinePiece& piece : engine::DecomposeOutline(outline)) {
-      engine::ConvexPolygon polygon;
-      if (!engine::MakeConvexPiece(
+      b2PolygonShape shape;
+      if (!MakeShape(
               std::span<const Vector2>(piece.points.data(), static_cast<std::size_t>(piece.count)),
-              polygon)) {
+              shape)) {
         continue;
       }
-      b2Vec2 vertices[b2_maxPolygonVertices];
-      for (int i = 0; i < polygon.count; ++i) {
-        vertices[i] = ToB2(polygon.points[static_cast<std::size_t>(i)]);
-      }
-      b2PolygonShape shape;
-      shape.Set(vertices, polygon.count);
       b2FixtureDef fixture;
       fixture.shape = &shape;
-      fixture.friction = 0.4f;
+      fixture.friction = kFriction;
       stroke->CreateFixture(&fixture);  // density 0 now, set below: one mass pass
     }
     for (b2Fixture* f = stroke->GetFixtureList(); f != nullptr; f = f->GetNext()) {
       f->SetDensity(1.0f);
     }
-    stroke->ResetMassData();
-    for (const Vector2 spot : DogSpots()) {
+    const b2MassData strokeMass = MassDataOf(*like.stroke);
+    stroke->SetMassData(&strokeMass);
+    const std::vector<Vector2> spots = DogSpots();
+    for (std::size_t d = 0; d < spots.size(); ++d) {
       b2BodyDef def;
       def.type = b2_dynamicBody;
-      def.position = ToB2(spot);
+      def.position = ToB2(spots[d]);
+      def.angularDamping = kAngularDrag;
       b2Body* dog = world.CreateBody(&def);
+      const float h = kDogSize * 0.5f;
+      const std::array<Vector2, 4> corners = {Vector2{-h, -h}, Vector2{h, -h}, Vector2{h, h},
+                                              Vector2{-h, h}};
       b2PolygonShape shape;
-      shape.SetAsBox(kDogSize * 0.5f, kDogSize * 0.5f);
+      MakeShape(corners, shape);
       b2FixtureDef fixture;
       fixture.shape = &shape;
       fixture.density = 1.0f;
-      fixture.friction = 0.4f;
+      fixture.friction = kFriction;
       dog->CreateFixture(&fixture);
+      const b2MassData mass = MassDataOf(*like.dogBodies[d]);
+      dog->SetMassData(&mass);
       dogs.push_back(dog);
     }
+    const int beeCount = static_cast<int>(like.bees.size());
     for (int i = 0; i < beeCount; ++i) {
       b2BodyDef def;
       def.type = b2_dynamicBody;
       def.position = ToB2(BeeSpot(i, beeCount));
       def.gravityScale = 0.0f;
-      def.angularDamping = 0.05f;
+      def.angularDamping = kAngularDrag;
       b2Body* bee = world.CreateBody(&def);
       b2CircleShape shape;
       shape.m_radius = kBeeRadius;
       b2FixtureDef fixture;
       fixture.shape = &shape;
       fixture.density = 1.0f;
-      fixture.friction = 0.4f;
+      fixture.friction = kFriction;
       bee->CreateFixture(&fixture);
+      const b2MassData mass = MassDataOf(*like.bees[static_cast<std::size_t>(i)]);
+      bee->SetMassData(&mass);
       bees.push_back(bee);
     }
+  }
+
+  // Whether every dog and bee is where the wrapped level has it, to the bit.
+  bool SameAs(const WrappedLevel& other) const {
+    const auto same = [](const b2Body& bare, const engine::Rigidbody2D& wrapped) {
+      const Vector2 p = wrapped.position();
+      return bare.GetPosition().x == p.x && bare.GetPosition().y == p.y &&
+             bare.GetAngle() * engine::kRad2Deg == wrapped.rotation();
+    };
+    for (std::size_t i = 0; i < dogs.size(); ++i) {
+      if (!same(*dogs[i], *other.dogBodies[i])) {
+        return false;
+      }
+    }
+    for (std::size_t i = 0; i < bees.size(); ++i) {
+      if (!same(*bees[i], *other.bees[i])) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void Step() {
@@ -268,42 +347,78 @@ double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// Kept out of line so bench/run can count the instructions of each world's steps:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredWrappedStep*'
+//   --toggle-collect='*MeasuredBareStep*' dg_bench --benchmark_filter=WrapperVsBare
+[[gnu::noinline]] double MeasuredWrappedStep(WrappedLevel& level) {
+  const Clock::time_point t0 = Clock::now();
+  level.Step();
+  return Seconds(Clock::now() - t0);
+}
+
+[[gnu::noinline]] double MeasuredBareStep(BareLevel& level) {
+  const Clock::time_point t0 = Clock::now();
+  level.Step();
+  return Seconds(Clock::now() - t0);
+}
+
 // Both worlds are stepped in every iteration, in alternating order; the reported time
-// is the wrapper's step, and "ratio" is its total over the bare backend's total.
+// is the wrapper's step. As both run the same simulation, each iteration times the same
+// step in both worlds back to back. Two iterations, one in each order, make a pair whose
+// ratio of wrapped to bare time is free of which world went first; "ratio" is the median
+// over pairs, so a burst of other work on a shared machine spoils only the few pairs it
+// lands in, where it would move the ratio of totals ("total_ratio").
 void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
   const int beeCount = static_cast<int>(state.range(0));
   WrappedLevel wrapped(beeCount);
-  BareLevel bare(beeCount);
+  BareLevel bare(wrapped);
   for (int i = 0; i < kWarmUpSteps; ++i) {
     wrapped.Step();
     bare.Step();
   }
   double wrappedTotal = 0.0;
   double bareTotal = 0.0;
+  std::vector<double> ratios;
+  ratios.reserve(static_cast<std::size_t>(state.max_iterations / 2));
+  double pairWrapped = 0.0;
+  double pairBare = 0.0;
   bool wrappedFirst = true;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
+    double wrappedTime = 0.0;
+    double bareTime = 0.0;
     if (wrappedFirst) {
-      wrapped.Step();
+      wrappedTime = MeasuredWrappedStep(wrapped);
+      bareTime = MeasuredBareStep(bare);
     } else {
-      bare.Step();
+      bareTime = MeasuredBareStep(bare);
+      wrappedTime = MeasuredWrappedStep(wrapped);
     }
-    const Clock::time_point t1 = Clock::now();
-    if (wrappedFirst) {
-      bare.Step();
-    } else {
-      wrapped.Step();
-    }
-    const Clock::time_point t2 = Clock::now();
-    const double first = Seconds(t1 - t0);
-    const double second = Seconds(t2 - t1);
-    const double wrappedTime = wrappedFirst ? first : second;
     wrappedTotal += wrappedTime;
-    bareTotal += wrappedFirst ? second : first;
+    bareTotal += bareTime;
+    pairWrapped += wrappedTime;
+    pairBare += bareTime;
+    if (!wrappedFirst && pairBare > 0.0) {
+      ratios.push_back(pairWrapped / pairBare);
+      pairWrapped = 0.0;
+      pairBare = 0.0;
+    }
     state.SetIterationTime(wrappedTime);
     wrappedFirst = !wrappedFirst;
   }
-  state.counters["ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
+  if (!bare.SameAs(wrapped)) {
+    state.SkipWithError(
+        "the wrapped and the bare world parted: the ratio would compare two "
+        "different simulations");
+    return;
+  }
+  if (ratios.empty()) {
+    state.SkipWithError("no step took measurable time");
+    return;
+  }
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  state.counters["ratio"] = *middle;
+  state.counters["total_ratio"] = bareTotal > 0.0 ? wrappedTotal / bareTotal : 0.0;
   state.counters["bare_us"] = bareTotal * 1e6 / static_cast<double>(state.iterations());
   state.SetLabel(beeCount == kBees ? std::string("ratio:physics step wrapper/bare")
                                    : "ratio:physics step wrapper/bare " +
@@ -311,7 +426,12 @@ void BM_PhysicsStepWrapperVsBare(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepWrapperVsBare)
     ->Arg(kBees)
+    ->Iterations(kMeasuredSteps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepWrapperVsBare)
     ->Arg(kManyBees)
+    ->Iterations(kManyMeasuredSteps)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,19 +1,15 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
-
-#include <filesystem>
 
 #include "engine/storage/data_folder.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "save/save_manager.h"
 
 namespace {
 
 void BM_SaveRecordWithTwoHundredLevels(benchmark::State& state) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("dg-save-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::DataFolder::SetOverride(dir);
+  engine::testing::TempDataFolder data("save-bench");
+  engine::DataFolder::SetOverride(data.path());
   {
     engine::testing::HeadlessEngine host;
     SaveManager& save = host.engine().CreateGameObject("SaveManager").AddComponent<SaveManager>();
@@ -25,7 +21,7 @@ void BM_SaveRecordWithTwoHundredLevels(benchmark::State& state) {
       save.SaveData();
     }
   }
-  std::filesystem::remove_all(dir);
+  engine::DataFolder::SetOverride({});
   state.SetLabel("figure:save record with 200 levels:ms");
 }
 BENCHMARK(BM_SaveRecordWithTwoHundredLevels)->Unit(benchmark::kMillisecond);

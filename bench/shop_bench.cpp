@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "engine/audio/audio_system.h"
@@ -11,6 +9,7 @@
 #include "engine/scene/prefab.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -23,10 +22,8 @@ namespace {
 // Opening the shop: the panel placed by its host, every slot built from the catalogue and
 // the saved states, and the frame that lays it all out.
 void BM_OpenShop(benchmark::State& state) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("dg-shop-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  engine::DataFolder::SetOverride(dir);
+  engine::testing::TempDataFolder data("shop-bench");
+  engine::DataFolder::SetOverride(data.path());
   {
     engine::testing::PlayOptions options;
     options.setup = [](engine::Engine& engine) {
@@ -73,7 +70,6 @@ void BM_OpenShop(benchmark::State& state) {
     }
   }
   engine::DataFolder::SetOverride({});
-  std::filesystem::remove_all(dir);
   state.SetLabel("figure:open the shop:ms");
 }
 BENCHMARK(BM_OpenShop)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/tasks/task_system.h"
 #include "engine/testing/play_harness.h"
+#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/ui_system.h"
 #include "sdk/ads/simulated_ad_network.h"
 
@@ -52,17 +52,11 @@ engine::testing::PlayOptions GameSystems(bool device = false) {
   return options;
 }
 
-std::filesystem::path ScratchFolder(const char* what) {
-  return std::filesystem::temp_directory_path() /
-         (std::string("dg-startup-bench-") + what + "-" + std::to_string(::getpid()));
-}
-
 // A fresh player's data folder and the ad network the game ships with.
 class FreshPlayer {
  public:
-  FreshPlayer() : dir_(ScratchFolder("data")) {
-    std::filesystem::create_directories(dir_);
-    engine::DataFolder::SetOverride(dir_);
+  FreshPlayer() {
+    engine::DataFolder::SetOverride(data_.path());
     ThreadedCallbackManager::ClearPending();
     sdk::AdNetworkSettings settings;
     settings.autoClose = true;
@@ -71,13 +65,12 @@ class FreshPlayer {
   ~FreshPlayer() {
     sdk::Mediation::Install(nullptr);
     engine::DataFolder::SetOverride({});
-    std::filesystem::remove_all(dir_);
   }
   FreshPlayer(const FreshPlayer&) = delete;
   FreshPlayer& operator=(const FreshPlayer&) = delete;
 
  private:
-  std::filesystem::path dir_;
+  engine::testing::TempDataFolder data_{"startup-bench-data"};
 };
 
 bool InLevel(engine::testing::PlayHarness& h) {
@@ -197,15 +190,14 @@ double PeakResident(pid_t pid) {
 void BM_PeakResidentHeadless(benchmark::State& state) {
   double peak = 0.0;
   for (auto _ : state) {
-    const std::filesystem::path data = ScratchFolder("game");
-    std::filesystem::create_directories(data);
+    const engine::testing::TempDataFolder data("startup-bench-game");
     const std::string frames = std::to_string(600 + kLevelFrames);
     const pid_t pid = fork();
     if (pid == 0) {
       std::freopen("/dev/null", "w", stdout);
       std::freopen("/dev/null", "w", stderr);
       execl(DG_GAME_EXE, DG_GAME_EXE, "--headless", "--frames", frames.c_str(), "--data-dir",
-            data.c_str(), static_cast<char*>(nullptr));
+            data.path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -219,7 +211,6 @@ void BM_PeakResidentHeadless(benchmark::State& state) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    std::filesystem::remove_all(data);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the game did not run");
       break;

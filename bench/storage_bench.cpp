@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "engine/storage/prefs.h"
 #include "engine/storage/prefs_system.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace {
 
@@ -16,13 +15,10 @@ constexpr int kWrites = 10000;
 
 // 10,000 writes of every value type, then the flush that puts them on disk.
 void BM_PrefsTenThousandWrites(benchmark::State& state) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("dg-bench-prefs-" + std::to_string(getpid()));
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  const engine::testing::TempDataFolder folder("bench-prefs");
   {
     engine::testing::HeadlessEngine host;
-    auto& prefs = host.engine().AddSystem<engine::PrefsSystem>(folder);
+    auto& prefs = host.engine().AddSystem<engine::PrefsSystem>(folder.path());
     std::vector<std::string> keys;
     for (int i = 0; i < kWrites; ++i) {
       keys.push_back("key" + std::to_string(i));
@@ -50,7 +46,6 @@ void BM_PrefsTenThousandWrites(benchmark::State& state) {
       }
     }
   }
-  std::filesystem::remove_all(folder, ignored);
   state.SetLabel("figure:prefs 10000 writes:ms");
 }
 BENCHMARK(BM_PrefsTenThousandWrites)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "game/drawing_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -556,11 +557,25 @@ void DrawingManager::InitInk() {
 }
 
 float DrawingManager::CalculatePathDistance() const {
-  float total = 0.0f;
-  for (std::size_t i = 1; i < newVerticies.size(); ++i) {
-    total += Vector2::Distance(newVerticies[i - 1], newVerticies[i]);
+  // A stroke only grows between clears, so the sum goes on from the last point it measured:
+  // the same additions in the same order as summing afresh, so the same total. A list
+  // that no longer starts and goes on as measured (a clear, a new stroke) starts over.
+  const std::size_t n = newVerticies.size();
+  const bool grown = inkPoints_ > 0 && inkPoints_ <= n && newVerticies.front() == inkFirst_ &&
+                     newVerticies[inkPoints_ - 1] == inkLast_;
+  if (!grown) {
+    inkPoints_ = std::min<std::size_t>(n, 1);
+    inkLength_ = 0.0f;
   }
-  return total;
+  for (std::size_t i = inkPoints_; i < n; ++i) {
+    inkLength_ += Vector2::Distance(newVerticies[i - 1], newVerticies[i]);
+  }
+  inkPoints_ = n;
+  if (n > 0) {
+    inkFirst_ = newVerticies.front();
+    inkLast_ = newVerticies.back();
+  }
+  return inkLength_;
 }
 
 void DrawingManager::LimitInkAmount() {

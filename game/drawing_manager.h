@@ -173,7 +173,8 @@ class DrawingManager final : public engine::Component {
 
   /// Fixes the budget and the star limits from the level data.
   void InitInk();
-  /// Length of the polyline newVerticies.
+  /// Length of the polyline newVerticies. A list grown at its end costs only its new
+  /// segments; one cleared, cut, replaced or with a changed end point is measured afresh.
   float CalculatePathDistance() const;
   /// The per-frame ink check: drops at most one star, ends the stroke when the ink is gone.
   void LimitInkAmount();
@@ -211,4 +212,10 @@ class DrawingManager final : public engine::Component {
   float outlineWidthEnd_ = 0.0f;
   std::vector<engine::Vector2> tailMinus_;
   std::vector<engine::Vector2> tailPlus_;
+  // The ink measurement so far: the length of the first inkPoints_ points of newVerticies,
+  // which began at inkFirst_ and ended at inkLast_.
+  mutable std::size_t inkPoints_ = 0;
+  mutable float inkLength_ = 0.0f;
+  mutable engine::Vector2 inkFirst_;
+  mutable engine::Vector2 inkLast_;
 };

@@ -53,12 +53,17 @@ void GameObject::SetActive(bool active) {
 
 std::vector<Component*> GameObject::GetAllComponents() const {
   std::vector<Component*> out;
+  GetAllComponents(out);
+  return out;
+}
+
+void GameObject::GetAllComponents(std::vector<Component*>& out) const {
+  out.clear();
   for (const auto& c : components_) {
     if (!c->IsDestroyed()) {
       out.push_back(c.get());
     }
   }
-  return out;
 }
 
 void GameObject::ComponentsChanged() {

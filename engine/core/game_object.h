@@ -57,6 +57,8 @@ class GameObject final : public Object {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   /// Every live component, in the order they were added (the Transform first).
   std::vector<Component*> GetAllComponents() const;
+  /// The same into out (cleared first), for callers that reuse one list.
+  void GetAllComponents(std::vector<Component*>& out) const;
   /// Changes whenever a component is added or destroyed: what was found among the
   /// components under an older value may be stale.
   std::uint32_t componentsVersion() const { return componentsVersion_; }

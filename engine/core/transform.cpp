@@ -8,13 +8,6 @@
 
 namespace engine {
 
-Vector3 Transform::position() const {
-  if (parent_ == nullptr) {
-    return localPosition_;
-  }
-  return parent_->TransformPoint(localPosition_);
-}
-
 void Transform::SetPosition(Vector3 world) {
   localPosition_ = parent_ == nullptr ? world : parent_->InverseTransformPoint(world);
 }

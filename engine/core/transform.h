@@ -20,7 +20,9 @@ class Transform final : public Component {
   void SetLocalScale(Vector3 s) { localScale_ = s; }
 
   /// World position.
-  Vector3 position() const;
+  Vector3 position() const {
+    return parent_ == nullptr ? localPosition_ : parent_->TransformPoint(localPosition_);
+  }
   void SetPosition(Vector3 world);
   /// World z rotation in degrees.
   float rotation() const;

@@ -90,6 +90,7 @@ void Collider2D::Attach() {
   if (rigidbody != nullptr && rigidbody->body() != nullptr) {
     rigidbody_ = rigidbody;
     body_ = rigidbody->body();
+    rigidbody->colliders_.push_back(this);
     rigidbody->MarkCollidersChanged();
   } else {
     const Vector3 p = transform().position();
@@ -105,6 +106,7 @@ void Collider2D::Attach() {
   syncedLayer_ = gameObject().layer();
   syncedMaterial_ = material_.get();
   syncedMaterialVersion_ = material_ ? material_->version() : 0;
+  onBodyObject_ = rigidbody_ == nullptr || &rigidbody_->transform() == &transform();
   frame_ = ComputeFrame();
   const Vector3 scale = transform().lossyScale();
   frameScale_ = {scale.x, scale.y};
@@ -125,6 +127,7 @@ void Collider2D::Detach() {
     ownBody_ = nullptr;
   }
   if (rigidbody_ != nullptr) {
+    std::erase(rigidbody_->colliders_, this);
     rigidbody_->MarkCollidersChanged();
   }
   body_ = nullptr;
@@ -237,7 +240,8 @@ ShapeFrame Collider2D::ComputeFrame() const {
 // ---- per step ----
 
 void Collider2D::PrepareStep() {
-  const int layer = gameObject().layer();
+  const GameObject& object = gameObject();
+  const int layer = object.layer();
   if (layer != syncedLayer_) {
     syncedLayer_ = layer;
     for (b2Fixture* f : fixtures_) {
@@ -249,9 +253,12 @@ void Collider2D::PrepareStep() {
       (material != nullptr && material->version() != syncedMaterialVersion_)) {
     ApplyMaterial();
   }
+  const Transform& t = object.transform();
+  // A root object's pose and scale are its local ones; no walk up the hierarchy.
+  const bool root = t.parent() == nullptr;
   if (ownBody_ != nullptr) {
-    const Vector3 p = transform().position();
-    const float degrees = transform().rotation();
+    const Vector3 p = root ? t.localPosition() : t.position();
+    const float degrees = root ? t.localRotation() : t.rotation();
     if (p.x != syncedPosition_.x || p.y != syncedPosition_.y || degrees != syncedRotation_) {
       ownBody_->SetTransform({p.x, p.y}, degrees * kDeg2Rad);
       syncedPosition_ = {p.x, p.y};
@@ -260,10 +267,12 @@ void Collider2D::PrepareStep() {
   }
   // On its body's own object a collider's frame is that object's scale alone, so an
   // unchanged scale needs no new frame; below its body the objects between count too.
-  const bool onBodyObject = rigidbody_ == nullptr || &rigidbody_->transform() == &transform();
-  const Vector3 scale = onBodyObject ? transform().lossyScale() : Vector3{};
-  if (onBodyObject && scale.x == frameScale_.x && scale.y == frameScale_.y) {
-    return;
+  Vector3 scale;
+  if (onBodyObject_) {
+    scale = root ? t.localScale() : t.lossyScale();
+    if (scale.x == frameScale_.x && scale.y == frameScale_.y) {
+      return;
+    }
   }
   const ShapeFrame frame = ComputeFrame();
   frameScale_ = {scale.x, scale.y};

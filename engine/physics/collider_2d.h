@@ -117,7 +117,8 @@ class Collider2D : public Component {
   Rigidbody2D* rigidbody_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   ShapeFrame frame_;
-  Vector2 frameScale_;  // the object's scale frame_ was made with
+  Vector2 frameScale_;         // the object's scale frame_ was made with
+  bool onBodyObject_ = false;  // on its body's own object, or on a static body of its own
   int syncedLayer_ = 0;
   const PhysicsMaterial2D* syncedMaterial_ = nullptr;
   std::uint64_t syncedMaterialVersion_ = 0;

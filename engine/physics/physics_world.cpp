@@ -93,13 +93,17 @@ std::array<GameObject*, 2> Listeners(const Collider2D& collider) {
   return {own, bodyObject == own ? nullptr : bodyObject};
 }
 
+// listeners is a list to reuse: the components are copied first, as a callback may add
+// components to its object.
 template <typename Call>
-void Notify(Collider2D& receiver, const Collider2D& other, Call call) {
+void Notify(Collider2D& receiver, const Collider2D& other, std::vector<Component*>& listeners,
+            Call call) {
   for (GameObject* object : Listeners(receiver)) {
     if (object == nullptr) {
       continue;
     }
-    for (Component* c : object->GetAllComponents()) {
+    object->GetAllComponents(listeners);
+    for (Component* c : listeners) {
       if (!CanReceive(receiver) || other.IsDestroyed()) {
         return;
       }
@@ -209,8 +213,12 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // apart can pass through each other before the next step. Sweeping touching pairs too
   // makes every push on a swept body of many shapes re-sweep all its other contacts, which
   // grows with the square of the bodies around it. The step's end enables them again, so
-  // nothing else (a resting pile waking up) sees the difference.
+  // nothing else (a resting pile waking up) sees the difference. A step without sweeps
+  // has nothing to leave out.
   void PostSolve(b2Contact* contact, const b2ContactImpulse* /*impulse*/) override {
+    if (!sweeping) {
+      return;
+    }
     contact->SetEnabled(false);
     held.push_back(contact);
   }
@@ -234,12 +242,15 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   // Registration order, so every pass over them is deterministic.
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
+  std::vector<Collider2D*> ownBodyColliders;  // those on a static body of their own
   std::vector<Joint2D*> joints;
   // Touching shape pairs per collider pair: a collider pair begins touching once, however
   // many of their shapes meet.
   std::unordered_map<PairKey, int, PairHash> touching;
   std::vector<BegunContact> begun;
-  std::vector<b2Contact*> held;  // left out of this step's sweeps
+  std::vector<Component*> listeners;  // reused by DispatchContacts
+  std::vector<b2Contact*> held;       // left out of this step's sweeps
+  bool sweeping = false;              // some body is swept in this step
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
@@ -272,21 +283,26 @@ void PhysicsWorld::OnFixedStep(float step) {
 }
 
 void PhysicsWorld::PrepareStep() {
-  for (Rigidbody2D* body : impl_->bodies) {
-    body->SyncTransformToBody();
-  }
-  for (Collider2D* collider : impl_->colliders) {
-    collider->PrepareStep();
-  }
+  // One body at a time, so its parts are read while they are at hand: its transform's pose,
+  // then its colliders (a changed scale rebuilds shapes, on the body just moved), then its
+  // mass, sweep and forces, which count the rebuilt shapes.
   bool sweep = false;
   for (Rigidbody2D* body : impl_->bodies) {
+    body->SyncTransformToBody();
+    for (Collider2D* collider : body->colliders_) {
+      collider->PrepareStep();
+    }
     if (body->massDirty_) {
       body->ApplyMassData();
     }
     sweep = body->UpdateSweep() || sweep;
     body->ApplyPendingForces();
   }
+  for (Collider2D* collider : impl_->ownBodyColliders) {
+    collider->PrepareStep();
+  }
   impl_->world.SetContinuousPhysics(sweep);
+  impl_->sweeping = sweep;
   for (Joint2D* joint : impl_->joints) {
     joint->PrepareStep();
   }
@@ -304,6 +320,9 @@ void PhysicsWorld::DispatchContacts() {
   }
   std::vector<BegunContact> events;
   events.swap(impl_->begun);
+  // Swapped out like begun, so a dispatch reached again from a callback has a list of its own.
+  std::vector<Component*> listeners;
+  listeners.swap(impl_->listeners);
   for (const BegunContact& e : events) {
     Collider2D* a = e.a.Get();
     Collider2D* b = e.b.Get();
@@ -311,8 +330,8 @@ void PhysicsWorld::DispatchContacts() {
       continue;
     }
     if (e.trigger) {
-      Notify(*a, *b, [b](Component& c) { c.OnTriggerEnter2D(*b); });
-      Notify(*b, *a, [a](Component& c) { c.OnTriggerEnter2D(*a); });
+      Notify(*a, *b, listeners, [b](Component& c) { c.OnTriggerEnter2D(*b); });
+      Notify(*b, *a, listeners, [a](Component& c) { c.OnTriggerEnter2D(*a); });
       continue;
     }
     for (int side = 0; side < 2; ++side) {
@@ -331,13 +350,15 @@ void PhysicsWorld::DispatchContacts() {
       for (int i = 0; i < e.pointCount; ++i) {
         collision.contacts[i] = {e.points[i], e.normal * sign, e.separations[i]};
       }
-      Notify(receiver, other, [&collision](Component& c) { c.OnCollisionEnter2D(collision); });
+      Notify(receiver, other, listeners,
+             [&collision](Component& c) { c.OnCollisionEnter2D(collision); });
     }
   }
   events.clear();
   if (impl_->begun.empty()) {
     impl_->begun.swap(events);  // keep the capacity for the next step
   }
+  impl_->listeners.swap(listeners);
 }
 
 // ---- backend callbacks ----
@@ -421,13 +442,18 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& body) {
 
 void PhysicsWorld::AddCollider(Collider2D& collider) {
   auto& list = impl_->colliders;
-  if (std::find(list.begin(), list.end(), &collider) == list.end()) {
-    list.push_back(&collider);
+  if (std::find(list.begin(), list.end(), &collider) != list.end()) {
+    return;
+  }
+  list.push_back(&collider);
+  if (collider.attachedRigidbody() == nullptr) {
+    impl_->ownBodyColliders.push_back(&collider);
   }
 }
 
 void PhysicsWorld::RemoveCollider(Collider2D& collider) {
   std::erase(impl_->colliders, &collider);
+  std::erase(impl_->ownBodyColliders, &collider);
 }
 
 void PhysicsWorld::AddJoint(Joint2D& joint) {
@@ -438,16 +464,6 @@ void PhysicsWorld::AddJoint(Joint2D& joint) {
 
 void PhysicsWorld::RemoveJoint(Joint2D& joint) {
   std::erase(impl_->joints, &joint);
-}
-
-std::vector<Collider2D*> PhysicsWorld::CollidersOn(const Rigidbody2D& body) const {
-  std::vector<Collider2D*> out;
-  for (Collider2D* c : impl_->colliders) {
-    if (c->attachedRigidbody() == &body) {
-      out.push_back(c);
-    }
-  }
-  return out;
 }
 
 // ---- settings ----

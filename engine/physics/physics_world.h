@@ -133,9 +133,6 @@ class PhysicsWorld final : public EngineSystem {
   void AddJoint(Joint2D& joint);
   void RemoveJoint(Joint2D& joint);
 
-  /// The colliders whose shapes are on this body.
-  std::vector<Collider2D*> CollidersOn(const Rigidbody2D& body) const;
-
   void PrepareStep();
   void FinishStep();
   void DispatchContacts();

@@ -71,7 +71,8 @@ void Rigidbody2D::OnDestroy() {
   }
   // Colliders that outlive this component move to another body or become static.
   releasing_ = true;
-  for (Collider2D* collider : world_->CollidersOn(*this)) {
+  const std::vector<Collider2D*> colliders = colliders_;  // each leaves the list
+  for (Collider2D* collider : colliders) {
     collider->Reattach();
   }
   world_->RemoveBody(*this);
@@ -89,8 +90,9 @@ void Rigidbody2D::EnsureBody() {
   if (world_ == nullptr) {
     return;
   }
-  const Vector3 p = transform().position();
-  const float degrees = transform().rotation();
+  pose_ = &transform();
+  const Vector3 p = pose_->position();
+  const float degrees = pose_->rotation();
   b2BodyDef def;
   def.type = ToBackend(bodyType_);
   def.position = {p.x, p.y};
@@ -348,7 +350,7 @@ bool Rigidbody2D::UpdateSweep() {
   if (solidDirty_) {
     solidDirty_ = false;
     hasSolidCollider_ = false;
-    for (const Collider2D* collider : world_->CollidersOn(*this)) {
+    for (const Collider2D* collider : colliders_) {
       hasSolidCollider_ = hasSolidCollider_ || !collider->isTrigger();
     }
   }
@@ -424,7 +426,7 @@ void Rigidbody2D::SyncTransformToBody() {
   if (body_ == nullptr || !body_->IsEnabled()) {
     return;
   }
-  const Transform& t = transform();
+  const Transform& t = *pose_;
   // A root object's pose is its local one; no walk up the hierarchy.
   const bool root = t.parent() == nullptr;
   const Vector3 p = root ? t.localPosition() : t.position();
@@ -492,7 +494,7 @@ void Rigidbody2D::WriteBackPose() {
   if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && degrees == syncedRotation_) {
     return;
   }
-  Transform& t = transform();
+  Transform& t = *pose_;
   if (t.parent() == nullptr) {
     t.SetLocalPosition({p.x, p.y, t.localPosition().z});
     t.SetLocalRotation(degrees);

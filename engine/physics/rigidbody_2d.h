@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -9,6 +11,7 @@ namespace engine {
 
 class Collider2D;
 class PhysicsWorld;
+class Transform;
 
 /// How a body moves: under forces, only by its velocity, or not at all.
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
@@ -156,6 +159,8 @@ class Rigidbody2D final : public Component {
 
   PhysicsWorld* world_ = nullptr;
   b2Body* body_ = nullptr;
+  std::vector<Collider2D*> colliders_;  // whose shapes are on this body, in attach order
+  Transform* pose_ = nullptr;           // this object's transform, kept for the step's passes
 
   RigidbodyType2D bodyType_ = RigidbodyType2D::Dynamic;
   bool simulated_ = true;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -563,6 +564,59 @@ TEST_F(InkAndStars, TenUnitsLoseAStarAtSixPointSixAndThreePointThreeLeftAndEndPa
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->bodyType(), engine::RigidbodyType2D::Dynamic);
   EXPECT_LT(drawing().GetInk(), 0.0f);
+}
+
+// The ink is summed on from the last measured point while the stroke grows; a list changed
+// some other way is measured afresh.
+TEST_F(InkAndStars, TheInkIsTheLengthOfThePointsAsTheyStandAfterAnyChange) {
+  PlayWithInk(50.0f);
+  h().Touch().DownAt({-4.0f, 5.0f}).MoveTo({2.0f, 5.0f}, 40);
+  while (!h().input().PointerIdle()) {
+    h().RunFrames(1);
+    ASSERT_EQ(drawing().CalculatePathDistance(), PolylineLength(drawing().newVerticies));
+  }
+  std::vector<Vector2>& points = drawing().newVerticies;
+  ASSERT_GT(points.size(), 10u);
+  struct Change {
+    const char* name;
+    std::function<void(std::vector<Vector2>&)> apply;
+  };
+  const Change changes[] = {
+      {"the same count, all moved",
+       [](std::vector<Vector2>& p) {
+         for (Vector2& v : p) {
+           v = v * 2.0f + Vector2{0.0f, 1.0f};
+         }
+       }},
+      {"the last point moved",
+       [](std::vector<Vector2>& p) {
+         p.back() += Vector2{0.0f, 3.0f};
+       }},
+      {"the first point moved",
+       [](std::vector<Vector2>& p) {
+         p.front() += Vector2{0.0f, 1.0f};
+       }},
+      {"several added at once",
+       [](std::vector<Vector2>& p) {
+         for (int i = 1; i <= 5; ++i) {
+           p.push_back(p.back() + Vector2{0.3f, 0.1f * static_cast<float>(i)});
+         }
+       }},
+      {"cut short", [](std::vector<Vector2>& p) { p.resize(3); }},
+      {"cleared", [](std::vector<Vector2>& p) { p.clear(); }},
+      {"one point",
+       [](std::vector<Vector2>& p) {
+         p = {{1.0f, 1.0f}};
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(drawing().CalculatePathDistance(), PolylineLength(points));  // measured as it is
+    c.apply(points);
+    EXPECT_EQ(drawing().CalculatePathDistance(), PolylineLength(points));
+  }
+  h().Touch().Up();
+  RunTouches();
 }
 
 TEST_F(InkAndStars, AJumpAcrossBothLimitsShowsTwoStarsForOneFrameThenOne) {

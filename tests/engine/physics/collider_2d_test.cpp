@@ -125,6 +125,65 @@ TEST_F(PhysicsTest, ScalingAtRunTimeResizesTheShape) {
   EXPECT_NEAR(Position(ball).y, 1.0f, 0.02f);
 }
 
+// Each step compares a collider's pose and scale with what its shapes were made from, and a
+// root object's own values stand for its world ones. A change made by hand after steps,
+// on the object or on a parent above it, still reaches the shapes at the next step.
+struct HandChangeCase {
+  const char* name;
+  bool onChild;       // the collider's object is a child of a holder, which is changed
+  bool withBody;      // a kinematic Rigidbody2D on the collider's object
+  bool scale;         // scaled three times, else moved 5 m to the right
+  bool bodyOnHolder;  // the body is on the holder instead, and the child itself is changed
+};
+
+class HandChange : public PhysicsTest, public ::testing::WithParamInterface<HandChangeCase> {};
+
+TEST_P(HandChange, ReachesTheShapesAtTheNextStep) {
+  const HandChangeCase& c = GetParam();
+  GameObject& holder = engine.CreateGameObject("Holder");
+  GameObject& object = engine.CreateGameObject("Box");
+  if (c.onChild) {
+    object.transform().SetParent(&holder.transform(), false);
+  }
+  if (c.withBody) {
+    GameObject& bodyObject = c.bodyOnHolder ? holder : object;
+    bodyObject.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
+  }
+  auto& box = object.AddComponent<BoxCollider2D>();
+  scene.RunFrames(5);  // what the shapes were made from is known
+  ASSERT_EQ(world.OverlapPoint({0.0f, 0.0f}), &box);
+  ASSERT_EQ(world.OverlapPoint({1.2f, 0.0f}), nullptr);
+
+  Transform& changed = c.onChild && !c.bodyOnHolder ? holder.transform() : object.transform();
+  if (c.scale) {
+    changed.SetLocalScale({3.0f, 3.0f, 1.0f});
+  } else {
+    changed.SetPosition({5.0f, 0.0f});
+  }
+  scene.RunFrames(2);  // at least one step
+  if (c.scale) {
+    EXPECT_EQ(world.OverlapPoint({1.2f, 0.0f}), &box);
+    EXPECT_EQ(world.OverlapPoint({1.6f, 0.0f}), nullptr);
+  } else {
+    EXPECT_EQ(world.OverlapPoint({0.0f, 0.0f}), nullptr);
+    EXPECT_EQ(world.OverlapPoint({5.0f, 0.0f}), &box);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collider2D, HandChange,
+    ::testing::Values(HandChangeCase{"StaticRootMoved", false, false, false, false},
+                      HandChangeCase{"StaticRootScaled", false, false, true, false},
+                      HandChangeCase{"StaticChildMovedByItsParent", true, false, false, false},
+                      HandChangeCase{"StaticChildScaledByItsParent", true, false, true, false},
+                      HandChangeCase{"BodyRootMoved", false, true, false, false},
+                      HandChangeCase{"BodyRootScaled", false, true, true, false},
+                      HandChangeCase{"BodyChildMovedByItsParent", true, true, false, false},
+                      HandChangeCase{"BodyChildScaledByItsParent", true, true, true, false},
+                      HandChangeCase{"ChildOfTheBodyMoved", true, true, false, true},
+                      HandChangeCase{"ChildOfTheBodyScaled", true, true, true, true}),
+    [](const ::testing::TestParamInfo<HandChangeCase>& info) { return info.param.name; });
+
 TEST_F(PhysicsTest, ChildColliderIsAShapeOfTheParentBody) {
   MakeGround(engine);
   GameObject& parent = engine.CreateGameObject("Parent");

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "engine/storage/temp_dir.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {

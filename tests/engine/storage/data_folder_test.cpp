@@ -7,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/storage/temp_dir.h"
+#include "engine/storage/byte_files.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {

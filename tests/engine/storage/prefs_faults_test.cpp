@@ -9,8 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/storage/prefs.h"
 #include "engine/storage/prefs_system.h"
-#include "engine/storage/temp_dir.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 #include "tests/support/io_faults.h"
 
 namespace engine {

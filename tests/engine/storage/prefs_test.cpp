@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/storage/byte_files.h"
 #include "engine/storage/prefs_system.h"
-#include "engine/storage/temp_dir.h"
 #include "engine/testing/headless_engine.h"
+#include "engine/testing/temp_data_folder.h"
 
 namespace engine {
 namespace {

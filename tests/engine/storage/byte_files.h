@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
-#include "engine/testing/temp_data_folder.h"
-
 namespace engine::testing {
+
+// Whole-file reads and writes for tests that check what landed on disk.
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -31,6 +31,16 @@ std::int64_t ReadLe64(const std::uint8_t* p) {
                                    static_cast<std::uint64_t>(ReadLe32(p + 4)) << 32);
 }
 
+// SDL keeps an error buffer per thread and frees it only for threads it started itself; a
+// task-pool worker that read a broken file would leak it when it ends.
+void ReleaseSdlThreadStateAtThreadExit() {
+  struct Release {
+    ~Release() { SDL_TLSCleanup(); }
+  };
+  thread_local Release release;
+  (void)release;
+}
+
 struct ClipInfo {
   float length = 0.0f;
   int frequency = 0;
@@ -203,6 +213,7 @@ void AudioClip::OnPreloaded(AudioClip& loaded) {
 
 std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(std::vector<std::uint8_t> bytes,
                                                      std::string name, std::string& error) {
+  ReleaseSdlThreadStateAtThreadExit();
   ClipInfo info;
   Format format = Format::Wav;
   if (StartsWith(bytes, 0, "RIFF")) {

@@ -47,13 +47,15 @@ class Component : public Object {
   /// Drops every pending Invoke of this component.
   void CancelInvoke();
 
-  // Lifecycle calls, in the order the engine makes them.
+  // Lifecycle calls, in the order the engine makes them. The engine stops calling
+  // FixedUpdate, Update and LateUpdate on a component whose class leaves them as they are
+  // here (overrides never call these).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  virtual void FixedUpdate() { unused_ |= kFixedUpdate; }
+  virtual void Update() { unused_ |= kUpdate; }
+  virtual void LateUpdate() { unused_ |= kLateUpdate; }
   virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}
   virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -75,6 +77,11 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable did not yet
+  // The per-frame calls found not overridden, so the frame loop passes over them.
+  static constexpr unsigned kFixedUpdate = 1;
+  static constexpr unsigned kUpdate = 2;
+  static constexpr unsigned kLateUpdate = 4;
+  unsigned unused_ = 0;
 };
 
 }  // namespace engine

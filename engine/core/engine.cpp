@@ -123,7 +123,7 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + kFixedStepSlack >= step) {
     fixedAccumulator_ -= step;
     time_.inFixedStep = true;
-    ForEachRunnable([](Component& c) { c.FixedUpdate(); });
+    ForEachRunnable(Component::kFixedUpdate, [](Component& c) { c.FixedUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) {
       systems_[i]->OnFixedStep(static_cast<float>(step));
     }
@@ -133,20 +133,20 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunUpdates() {
-  ForEachRunnable([](Component& c) { c.Update(); });
+  ForEachRunnable(Component::kUpdate, [](Component& c) { c.Update(); });
 }
 
 void Engine::RunLateUpdates() {
-  ForEachRunnable([](Component& c) { c.LateUpdate(); });
+  ForEachRunnable(Component::kLateUpdate, [](Component& c) { c.LateUpdate(); });
 }
 
 template <typename Call>
-void Engine::ForEachRunnable(Call call) {
+void Engine::ForEachRunnable(unsigned callback, Call call) {
   // Components added during the loop wait for their Start; the count is taken once.
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) {
+    if ((c->unused_ & callback) == 0 && c->started_ && c->isActiveAndEnabled()) {
       call(*c);
     }
   }

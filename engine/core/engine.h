@@ -125,7 +125,7 @@ class Engine {
   void RunLateUpdates();
   /// Calls call on every started component of an active object, in creation order.
   template <typename Call>
-  void ForEachRunnable(Call call);
+  void ForEachRunnable(unsigned callback, Call call);
   /// Calls call on every awoken, live component of an active object (application notices).
   template <typename Call>
   void ForEachAwake(Call call);

@@ -102,6 +102,9 @@ struct Rect {
 
 /// Rotates v by the given angle in degrees, counter-clockwise.
 inline Vector2 Rotate(Vector2 v, float degrees) {
+  if (degrees == 0.0f) {
+    return v;  // most objects are not turned: no sine and cosine for them
+  }
   const float c = std::cos(degrees * kDeg2Rad);
   const float s = std::sin(degrees * kDeg2Rad);
   return {v.x * c - v.y * s, v.x * s + v.y * c};

@@ -33,53 +33,35 @@ void DrawList::Clear() {
   vertices_.clear();
   indices_.clear();
   clipStack_.clear();
+  referencedIndices_ = 0;
 }
 
-void DrawList::AppendMesh(const DrawList& mesh) {
-  AppendMesh(mesh, nullptr);
+void DrawList::ReferenceMesh(const DrawList& mesh) {
+  ReferenceMesh(mesh, {});
 }
 
-void DrawList::AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset) {
-  const Placement placement{axisX, axisY, offset};
-  AppendMesh(mesh, &placement);
-}
-
-void DrawList::AppendMesh(const DrawList& mesh, const Placement* placement) {
+void DrawList::ReferenceMesh(const DrawList& mesh, std::span<const DrawVertex> placed) {
+  assert((placed.empty() || placed.size() == mesh.vertices_.size()) &&
+         "placed vertices must match the mesh's own, one for one");
   for (const Command& c : mesh.commands_) {
-    if (c.kind != Command::Kind::Triangles) {
+    if (c.kind != Command::Kind::Triangles || c.indexCount == 0) {
       continue;  // meshes hold triangles only
     }
-    const int base = BeginMesh(c.texture);
-    const auto firstVertex = mesh.vertices_.begin() + c.firstVertex;
-    const std::size_t at = vertices_.size();
-    vertices_.insert(vertices_.end(), firstVertex, firstVertex + c.vertexCount);
-    if (placement != nullptr) {
-      const Placement p = *placement;
-      for (std::size_t i = at; i < vertices_.size(); ++i) {
-        DrawVertex& v = vertices_[i];
-        const float x = v.x;
-        const float y = v.y;
-        v.x = p.offset.x + p.axisX.x * x + p.axisY.x * y;
-        v.y = p.offset.y + p.axisX.y * x + p.axisY.y * y;
-      }
+    Command r = c;
+    if (c.keptVertices == nullptr) {
+      r.keptVertices = placed.empty() ? mesh.vertices_.data() : placed.data();
+      r.keptIndices = mesh.indices_.data();
     }
-    commands_.back().vertexCount += c.vertexCount;
-    // Sized once and filled in a plain loop: kept meshes are copied every frame.
-    const std::size_t first = indices_.size();
-    indices_.resize(first + static_cast<std::size_t>(c.indexCount));
-    const int* from = mesh.indices_.data() + c.firstIndex;
-    int* to = indices_.data() + first;
-    for (int i = 0; i < c.indexCount; ++i) {
-      to[i] = base + from[i];
-    }
-    commands_.back().indexCount += c.indexCount;
+    commands_.push_back(r);
+    referencedIndices_ += static_cast<std::size_t>(c.indexCount);
   }
 }
 
 int DrawList::BeginMesh(const Texture* texture) {
   if (!commands_.empty()) {
     const Command& last = commands_.back();
-    if (last.kind == Command::Kind::Triangles && last.texture == texture) {
+    if (last.kind == Command::Kind::Triangles && last.texture == texture &&
+        last.keptVertices == nullptr) {
       return last.vertexCount;
     }
   }

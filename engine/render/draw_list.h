@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -35,7 +36,8 @@ struct DrawVertex {
 
 /// The commands of one frame in output pixels, built by renderers and widgets and then
 /// handed to a RenderDevice. Consecutive triangles with the same texture merge into one
-/// batch. Textures are referenced, not owned: a list lives for the frame it was built in.
+/// batch. Textures and meshes kept by renderers are referenced, not owned or copied: a list
+/// lives for the frame it was built in and is drawn before anything draws again.
 class DrawList {
  public:
   struct Command {
@@ -48,6 +50,10 @@ class DrawList {
     int vertexCount = 0;
     int firstIndex = 0;
     int indexCount = 0;
+    /// Triangles: the vertices and indices of a mesh kept elsewhere (ReferenceMesh), which
+    /// firstVertex and firstIndex count into; nullptr for the list's own.
+    const DrawVertex* keptVertices = nullptr;
+    const int* keptIndices = nullptr;
     /// Copy: the texel rectangle (origin top left).
     Rect source;
     /// Copy and FillRect: the output rectangle (x, y of its top-left corner). Clip: the
@@ -89,12 +95,13 @@ class DrawList {
     commands_.back().indexCount += 3;
   }
 
-  /// Appends the triangle batches of another list (a mesh kept between frames), as if they
-  /// had been built here: they merge with the current batch like freshly pushed ones.
-  void AppendMesh(const DrawList& mesh);
-  /// The same with every vertex position p moved to offset + axisX * p.x + axisY * p.y (a
-  /// kept mesh turned and moved with its object).
-  void AppendMesh(const DrawList& mesh, Vector2 axisX, Vector2 axisY, Vector2 offset);
+  /// Draws the triangle batches of another list (a mesh kept between frames) here without
+  /// copying them: the mesh must stay unchanged and alive until this list was drawn. They
+  /// are batches of their own; what is pushed after them starts a new one.
+  void ReferenceMesh(const DrawList& mesh);
+  /// The same with the mesh's vertices replaced by placed, one for each of its vertices in
+  /// order (the mesh turned and moved), kept alive as long.
+  void ReferenceMesh(const DrawList& mesh, std::span<const DrawVertex> placed);
 
   /// Copies a texel rectangle of a texture to an output rectangle, rotated by angle
   /// (clockwise degrees) around center (relative to dest), modulated by color.
@@ -109,25 +116,27 @@ class DrawList {
 
   /// What the device draws, in order; indices count from each command's firstVertex.
   const std::vector<Command>& commands() const { return commands_; }
+  /// The list's own vertices and indices; referenced meshes keep theirs (see VerticesOf).
   const std::vector<DrawVertex>& vertices() const { return vertices_; }
   const std::vector<int>& indices() const { return indices_; }
-  /// Triangles in all batches, for tests and statistics.
-  int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
+  /// A triangle command's first vertex and first index, wherever they are kept.
+  const DrawVertex* VerticesOf(const Command& c) const {
+    return (c.keptVertices != nullptr ? c.keptVertices : vertices_.data()) + c.firstVertex;
+  }
+  const int* IndicesOf(const Command& c) const {
+    return (c.keptIndices != nullptr ? c.keptIndices : indices_.data()) + c.firstIndex;
+  }
+  /// Triangles in all batches, referenced ones too, for tests and statistics.
+  int triangleCount() const { return static_cast<int>((indices_.size() + referencedIndices_) / 3); }
 
  private:
-  /// Where a kept mesh's vertices go: offset + axisX * x + axisY * y.
-  struct Placement {
-    Vector2 axisX;
-    Vector2 axisY;
-    Vector2 offset;
-  };
-  void AppendMesh(const DrawList& mesh, const Placement* placement);
   void EmitClip();
 
   std::vector<Command> commands_;
   std::vector<DrawVertex> vertices_;
   std::vector<int> indices_;
   std::vector<Rect> clipStack_;
+  std::size_t referencedIndices_ = 0;
 };
 
 }  // namespace engine

@@ -71,7 +71,7 @@ LineRenderer::Inputs LineRenderer::Current(const RenderView& view) const {
   return in;
 }
 
-bool LineRenderer::AppendMoved(const Inputs& in, DrawList& list) const {
+bool LineRenderer::AppendMoved(const Inputs& in, DrawList& list) {
   Inputs same = in;
   same.origin = drawn_.origin;
   same.axisX = drawn_.axisX;

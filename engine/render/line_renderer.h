@@ -41,6 +41,8 @@ class LineRenderer final : public Renderer {
   /// widths and colours stay the same, and turned and moved with a line that moves with
   /// its object (a drawn stroke falling). A profiling aid.
   int meshBuilds() const { return mesh_.builds(); }
+  /// How many times the kept triangles were moved to where the object went; a profiling aid.
+  int meshPlacements() const { return mesh_.placements(); }
 
  private:
   /// What the kept triangles were made from: when all of it is the same, the points are
@@ -62,7 +64,7 @@ class LineRenderer final : public Renderer {
   Inputs Current(const RenderView& view) const;
   /// Appends the kept triangles turned and moved when the line only turned and moved with
   /// its object since they were built; false when they no longer fit.
-  bool AppendMoved(const Inputs& in, DrawList& list) const;
+  bool AppendMoved(const Inputs& in, DrawList& list);
 
   Inputs drawn_;
   std::vector<Vector3> drawnPositions_;

@@ -73,7 +73,7 @@ void PolygonRenderer::Draw(const RenderView& view, DrawList& list) {
     drawn_ = in;
     Build(view);
   }
-  list.AppendMesh(kept_);
+  list.ReferenceMesh(kept_);
 }
 
 void PolygonRenderer::Build(const RenderView& view) {

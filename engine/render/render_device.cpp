@@ -121,8 +121,6 @@ SDL_Texture* RenderDevice::Bind(const Texture& texture) {
 }
 
 void RenderDevice::Submit(const DrawList& list) {
-  const auto* vertices = reinterpret_cast<const SDL_Vertex*>(list.vertices().data());
-  const int* indices = list.indices().data();
   for (const DrawList::Command& c : list.commands()) {
     switch (c.kind) {
       case DrawList::Command::Kind::Triangles: {
@@ -137,8 +135,9 @@ void RenderDevice::Submit(const DrawList& list) {
           SDL_SetTextureColorMod(texture, 255, 255, 255);
           SDL_SetTextureAlphaMod(texture, 255);
         }
-        SDL_RenderGeometry(renderer_, texture, vertices + c.firstVertex, c.vertexCount,
-                           indices + c.firstIndex, c.indexCount);
+        SDL_RenderGeometry(renderer_, texture,
+                           reinterpret_cast<const SDL_Vertex*>(list.VerticesOf(c)), c.vertexCount,
+                           list.IndicesOf(c), c.indexCount);
         break;
       }
       case DrawList::Command::Kind::Copy: {

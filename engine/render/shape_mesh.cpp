@@ -168,7 +168,24 @@ void StrokeMesh::Append(DrawList& list, std::span<const StrokePoint> points, boo
     feather_ = feather;
     ++builds_;
   }
-  list.AppendMesh(mesh_);
+  list.ReferenceMesh(mesh_);
+}
+
+void StrokeMesh::AppendKept(DrawList& list, Vector2 axisX, Vector2 axisY, Vector2 offset) {
+  const Placement placement{axisX, axisY, offset, builds_};
+  if (placements_ == 0 || !(placement == placedWith_)) {
+    const std::vector<DrawVertex>& from = mesh_.vertices();
+    placed_.resize(from.size());
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      DrawVertex v = from[i];
+      v.x = offset.x + axisX.x * from[i].x + axisY.x * from[i].y;
+      v.y = offset.y + axisX.y * from[i].x + axisY.y * from[i].y;
+      placed_[i] = v;
+    }
+    placedWith_ = placement;
+    ++placements_;
+  }
+  list.ReferenceMesh(mesh_, placed_);
 }
 
 void AppendStroke(DrawList& list, std::span<const StrokePoint> input, bool closed, float feather) {

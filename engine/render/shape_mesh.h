@@ -25,27 +25,40 @@ void AppendStroke(DrawList& list, std::span<const StrokePoint> points, bool clos
                   float feather = 1.0f);
 /// A stroke's triangles kept from one frame to the next: Append builds them again only when
 /// the points (positions, widths, colours), the closing or the feather differ from the last
-/// call, and otherwise copies the kept ones. The result is always what AppendStroke gives.
+/// call, and otherwise draws the kept ones. The result is always what AppendStroke gives.
+/// The list references the kept triangles: it is drawn before the mesh is appended again.
 class StrokeMesh {
  public:
   void Append(DrawList& list, std::span<const StrokePoint> points, bool closed, float feather);
   /// Appends the kept triangles as they are, for an owner that knows its input is the same.
-  void AppendKept(DrawList& list) const { list.AppendMesh(mesh_); }
-  /// The same turned and moved (see DrawList::AppendMesh).
-  void AppendKept(DrawList& list, Vector2 axisX, Vector2 axisY, Vector2 offset) const {
-    list.AppendMesh(mesh_, axisX, axisY, offset);
-  }
+  void AppendKept(DrawList& list) const { list.ReferenceMesh(mesh_); }
+  /// The same with every position p moved to offset + axisX * p.x + axisY * p.y (a stroke
+  /// turned and moved with its object); the moved copy is kept while they stay the same.
+  void AppendKept(DrawList& list, Vector2 axisX, Vector2 axisY, Vector2 offset);
   /// Whether triangles were built at all.
   bool built() const { return builds_ > 0; }
   /// How many times the triangles were built; a profiling aid.
   int builds() const { return builds_; }
+  /// How many times the kept triangles were moved to a new place; a profiling aid.
+  int placements() const { return placements_; }
 
  private:
+  struct Placement {
+    Vector2 axisX;
+    Vector2 axisY;
+    Vector2 offset;
+    int build = 0;  // the triangles it moved
+    bool operator==(const Placement&) const = default;
+  };
+
   std::vector<StrokePoint> points_;
   bool closed_ = false;
   float feather_ = 0.0f;
   DrawList mesh_;
   int builds_ = 0;
+  std::vector<DrawVertex> placed_;
+  Placement placedWith_;
+  int placements_ = 0;
 };
 
 /// Appends a filled disc.

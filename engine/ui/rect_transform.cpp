@@ -1,6 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -120,7 +121,11 @@ RectTransform::LayoutInputs RectTransform::Inputs(Rect parent) const {
 }
 
 void RectTransform::LayoutIn(Rect parent) {
-  if (hasLayout_ && Inputs(parent) == laidOut_) {
+  // Compared as bytes: the same bytes are the same inputs, and the rare pair that differs
+  // only there (+0 and -0) is merely placed again.
+  static_assert(sizeof(LayoutInputs) == 17 * sizeof(float), "layout inputs are plain floats");
+  const LayoutInputs inputs = Inputs(parent);
+  if (hasLayout_ && std::memcmp(&inputs, &laidOut_, sizeof inputs) == 0) {
     return;
   }
   const Vector2 reference = ReferencePoint(parent);

@@ -87,7 +87,6 @@ class RectTransform final : public Component {
     Vector2 sizeDelta;
     Vector2 anchoredPosition;
     Vector3 localPosition;
-    bool operator==(const LayoutInputs&) const = default;
   };
   LayoutInputs Inputs(Rect parentRect) const;
 

@@ -238,18 +238,24 @@ FontCache& UiSystem::fonts() {
 
 std::vector<Canvas*> UiSystem::SortedRootCanvases() const {
   std::vector<Canvas*> out;
+  out.reserve(canvases_.size());
   for (Canvas* c : canvases_) {
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) {
-      out.push_back(c);
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) {
+      continue;
     }
+    // Insertion keeps equal orders in registration order; a screen has only a few canvases,
+    // and a stable sort would ask for a buffer twice a frame.
+    auto at = out.end();
+    while (at != out.begin() && (*(at - 1))->sortingOrder > c->sortingOrder) {
+      --at;
+    }
+    out.insert(at, c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder < b->sortingOrder;
-  });
   return out;
 }
 
 void UiSystem::UpdateLayout() {
+  ++layoutPasses_;
   for (Canvas* canvas : SortedRootCanvases()) {
     canvas->Layout();
     if (RectTransform* rt = canvas->rectTransform()) {
@@ -273,7 +279,12 @@ bool UiSystem::HitTest(Vector2 screen) const {
 }
 
 void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
-  UpdateLayout();
+  // Drawn again in the frame it was laid out in (a screenshot, a second view): nothing ran
+  // in between that could have moved it.
+  if (layoutDue_) {
+    UpdateLayout();
+    layoutDue_ = false;
+  }
   for (Canvas* canvas : SortedRootCanvases()) {
     UiDrawContext context;
     context.letterbox = &letterbox;
@@ -285,6 +296,10 @@ void UiSystem::DrawOverlay(const Letterbox& letterbox, DrawList& list) {
 }
 
 void UiSystem::OnRender() {
+  if (layoutDue_) {
+    UpdateLayout();
+    layoutDue_ = false;
+  }
   if (!preparing_ || preparationHeld_ || render_ == nullptr) {
     return;
   }
@@ -311,7 +326,7 @@ void UiSystem::OnRender() {
 }
 
 void UiSystem::OnFrameStart() {
-  UpdateLayout();
+  layoutDue_ = true;
   if (input_ == nullptr) {
     return;
   }

@@ -21,10 +21,12 @@ class Graphic;
 class InputSystem;
 class RenderSystem;
 
-/// The UI host. Each frame it lays out every canvas, turns the pointer of the InputSystem
-/// into widget events (down, up, click, begin drag, drag, end drag) and draws the canvases
-/// over the world through the RenderSystem. It also answers the pointer-over-UI query from
-/// real hit tests: the topmost raycast target under the point, as drawn.
+/// The UI host. Each frame it turns the pointer of the InputSystem into widget events (down,
+/// up, click, begin drag, drag, end drag), lays out every canvas once, as late as it can
+/// (just before the canvases are drawn over the world through the RenderSystem, or at the
+/// end of a frame in which nothing was drawn), so whatever a handler or a routine changed in
+/// the frame is placed before it shows. It also answers the pointer-over-UI query from real
+/// hit tests: the topmost raycast target under the point, as drawn.
 ///
 /// Add it after the InputSystem and the RenderSystem (it registers with both when it is
 /// made, and reads the pointer after the InputSystem has updated it); either may be absent.
@@ -51,8 +53,11 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   void Register(Canvas& canvas);
   void Unregister(Canvas& canvas);
 
-  /// Lays out every canvas now (also done at the start of each frame and before drawing).
+  /// Lays out every canvas now. Each frame does it once by itself (see above), and so does
+  /// every hit test; a change made between frames is laid out by the next frame.
   void UpdateLayout();
+  /// Layout passes made so far (a profiling aid).
+  long long layoutPasses() const { return layoutPasses_; }
   /// The topmost raycast target under a screen point (design pixels), or nullptr.
   Graphic* Raycast(Vector2 screen);
   bool HitTest(Vector2 screen) const override;
@@ -67,7 +72,8 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   FontCache& fonts();
 
   void OnFrameStart() override;
-  /// Draws hidden labels ahead (kLabelsPreparedPerFrame) until none is left to draw.
+  /// The frame's layout when nothing drew the canvases in it (no device, or headless); then
+  /// draws hidden labels ahead (kLabelsPreparedPerFrame) until none is left to draw.
   void OnRender() override;
   /// Whether hidden labels are still waiting to be drawn ahead.
   bool preparing() const { return preparing_; }
@@ -98,6 +104,8 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   std::unique_ptr<FontCache> fonts_;
   std::vector<Canvas*> canvases_;  // registration order; entries leave in OnDisable
   Press press_;
+  bool layoutDue_ = true;  // a frame started since the frame's layout was last made
+  long long layoutPasses_ = 0;
   bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
   std::uint32_t preparePass_ = 0;
   bool preparationHeld_ = false;

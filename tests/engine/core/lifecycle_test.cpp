@@ -180,5 +180,53 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTimeAndStopAtTimeScaleZero) {
   EXPECT_GT(Time::unscaledDeltaTime(), 0.0f);
 }
 
+// Each per-frame call a class overrides keeps coming, whichever others it leaves alone
+// (the frame loop passes over those after their first call).
+struct PerFrameCounts {
+  int fixed = 0;
+  int update = 0;
+  int late = 0;
+};
+class CountsFixed final : public Component {
+ public:
+  explicit CountsFixed(PerFrameCounts& c) : counts(&c) {}
+  PerFrameCounts* counts;
+  void FixedUpdate() override { ++counts->fixed; }
+};
+class CountsUpdate : public Component {
+ public:
+  explicit CountsUpdate(PerFrameCounts& c) : counts(&c) {}
+  PerFrameCounts* counts;
+  void Update() override { ++counts->update; }
+};
+class CountsLate final : public Component {
+ public:
+  explicit CountsLate(PerFrameCounts& c) : counts(&c) {}
+  PerFrameCounts* counts;
+  void LateUpdate() override { ++counts->late; }
+};
+/// Overrides nothing itself: its Update is its base's.
+class InheritsUpdate final : public CountsUpdate {
+ public:
+  using CountsUpdate::CountsUpdate;
+};
+
+TEST_F(LifecycleTest, EachOverriddenPerFrameCallComesEveryFrameOrStep) {
+  PerFrameCounts fixed;
+  PerFrameCounts update;
+  PerFrameCounts late;
+  PerFrameCounts inherited;
+  GameObject& o = engine.CreateGameObject("O");
+  o.AddComponent<CountsFixed>(fixed);
+  o.AddComponent<CountsUpdate>(update);
+  o.AddComponent<CountsLate>(late);
+  o.AddComponent<InheritsUpdate>(inherited);
+  host.RunFrames(60);  // fifty 0.02 s steps
+  EXPECT_EQ(fixed.fixed, 50);
+  EXPECT_EQ(update.update, 60);
+  EXPECT_EQ(late.late, 60);
+  EXPECT_EQ(inherited.update, 60);
+}
+
 }  // namespace
 }  // namespace engine

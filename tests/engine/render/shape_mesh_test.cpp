@@ -186,27 +186,42 @@ TEST(Stroke, ConsecutiveSegmentsShareTheirVerticesWithTheJoins) {
 
 // ---- kept stroke triangles ----
 
+/// Every triangle a list draws, in drawing order, with its texture: what the device sees,
+/// whichever batches hold them and wherever their vertices are kept.
+struct DrawnTriangle {
+  const Texture* texture;
+  DrawVertex corners[3];
+};
+
+std::vector<DrawnTriangle> Drawn(const DrawList& list) {
+  std::vector<DrawnTriangle> out;
+  for (const DrawList::Command& c : list.commands()) {
+    if (c.kind != DrawList::Command::Kind::Triangles) {
+      continue;
+    }
+    const DrawVertex* v = list.VerticesOf(c);
+    const int* idx = list.IndicesOf(c);
+    for (int i = 0; i + 2 < c.indexCount; i += 3) {
+      out.push_back({c.texture, {v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]}});
+    }
+  }
+  return out;
+}
+
 bool SameList(const DrawList& a, const DrawList& b) {
-  if (a.commands().size() != b.commands().size() || a.indices() != b.indices() ||
-      a.vertices().size() != b.vertices().size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.vertices().size(); ++i) {
-    const DrawVertex& x = a.vertices()[i];
-    const DrawVertex& y = b.vertices()[i];
-    if (x.x != y.x || x.y != y.y || !(x.color == y.color) || x.u != y.u || x.v != y.v) {
-      return false;
+  const std::vector<DrawnTriangle> x = Drawn(a);
+  const std::vector<DrawnTriangle> y = Drawn(b);
+  const auto same = [](const DrawnTriangle& p, const DrawnTriangle& q) {
+    for (int k = 0; k < 3; ++k) {
+      const DrawVertex& s = p.corners[k];
+      const DrawVertex& t = q.corners[k];
+      if (s.x != t.x || s.y != t.y || !(s.color == t.color) || s.u != t.u || s.v != t.v) {
+        return false;
+      }
     }
-  }
-  for (std::size_t i = 0; i < a.commands().size(); ++i) {
-    const auto& x = a.commands()[i];
-    const auto& y = b.commands()[i];
-    if (x.kind != y.kind || x.firstVertex != y.firstVertex || x.vertexCount != y.vertexCount ||
-        x.firstIndex != y.firstIndex || x.indexCount != y.indexCount) {
-      return false;
-    }
-  }
-  return true;
+    return p.texture == q.texture;
+  };
+  return !x.empty() && std::equal(x.begin(), x.end(), y.begin(), y.end(), same);
 }
 
 struct StrokeInput {
@@ -241,7 +256,8 @@ const KeptStrokeCase kKeptStrokeCases[] = {
 
 class KeptStroke : public ::testing::TestWithParam<KeptStrokeCase> {};
 
-// Each frame a disc comes first, so the stroke's indices are offset within the batch.
+// Each frame a disc comes before the stroke and one after it: what follows kept triangles
+// must not end up in them.
 TEST_P(KeptStroke, DrawsWhatAFreshStrokeDrawsAndBuildsOnlyWhenItsInputChanged) {
   StrokeInput input;
   input.points = {{{0, 0}, 6.0f, {0, 0, 0, 255}},
@@ -251,14 +267,17 @@ TEST_P(KeptStroke, DrawsWhatAFreshStrokeDrawsAndBuildsOnlyWhenItsInputChanged) {
   DrawList frame;
   AppendDisc(frame, {-20, -20}, 5.0f, {0, 0, 255, 255});
   kept.Append(frame, input.points, input.closed, input.feather);
+  AppendDisc(frame, {90, 20}, 5.0f, {0, 255, 0, 255});
   GetParam().change(input);
   frame.Clear();
   AppendDisc(frame, {-20, -20}, 5.0f, {0, 0, 255, 255});
   kept.Append(frame, input.points, input.closed, input.feather);
+  AppendDisc(frame, {90, 20}, 5.0f, {0, 255, 0, 255});
 
   DrawList fresh;
   AppendDisc(fresh, {-20, -20}, 5.0f, {0, 0, 255, 255});
   AppendStroke(fresh, input.points, input.closed, input.feather);
+  AppendDisc(fresh, {90, 20}, 5.0f, {0, 255, 0, 255});
   EXPECT_TRUE(SameList(frame, fresh));
   EXPECT_EQ(kept.builds(), GetParam().rebuilt ? 2 : 1);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/input/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
@@ -119,6 +122,44 @@ TEST_F(HitTest, PointerOverUiComesFromTheWidgets) {
   a_.GetComponent<RectTransform>()->SetAnchoredPosition({600, 900});
   EXPECT_TRUE(EventSystem::IsPointerOverGameObject());
 }
+
+// Canvases stacked on one point: the highest sortingOrder is drawn on top and catches the
+// pointer; of equal orders the later one.
+struct StackCase {
+  const char* name;
+  std::vector<int> orders;  // one canvas each, created in this order
+  int top;                  // which one is on top
+};
+
+const StackCase kStacks[] = {
+    {"higherOrderOnTop", {0, 5, -3}, 1},    {"laterOfEqualOrders", {2, 2}, 1},
+    {"laterOfEqualHighest", {7, 1, 7}, 2},  {"createdAboveButSortedBelow", {3, 1}, 0},
+    {"manyOrders", {4, -1, 9, 0, 9, 2}, 4},
+};
+
+class CanvasStack : public ::testing::TestWithParam<StackCase> {};
+
+TEST_P(CanvasStack, TheTopCanvasIsDrawnOverTheOthersAndCatchesThePointer) {
+  UiTestWorld world(270, 480);
+  world.canvas().SetActive(false);
+  const std::vector<int>& orders = GetParam().orders;
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    GameObject& canvas = world.MakeCanvas("Canvas" + std::to_string(i), orders[i]);
+    GameObject& box = world.Box(canvas, std::to_string(i), {540, 960}, {300, 300});
+    // Each box its own shade of red.
+    box.GetComponent<Image>()->color = {static_cast<float>(i + 1) / 8.0f, 0.0f, 0.0f, 1.0f};
+  }
+  world.RunFrames(1);
+  Graphic* hit = world.ui().Raycast({540, 960});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->gameObject().name(), std::to_string(GetParam().top));
+  const Color32 drawn = world.DesignPixel({540, 960});
+  EXPECT_PRED2(test::Near, drawn,
+               Color32::From({static_cast<float>(GetParam().top + 1) / 8.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanvasStack, ::testing::ValuesIn(kStacks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

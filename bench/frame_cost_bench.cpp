@@ -381,10 +381,12 @@ void BM_OpenAnyPageFirstTime(benchmark::State& state) {
       state.SkipWithError("no home manager");
       break;
     }
-    // A player looks at the home screen a moment before opening a panel.
+    // A player looks at the home screen a moment before opening a panel, while the shop is
+    // built and the panels' labels are drawn ahead.
     constexpr int kHomeFrames = 60;
+    double homeShows = 0.0;
     for (int i = 0; i < kHomeFrames; ++i) {
-      run.Frame();
+      homeShows = std::max(homeShows, MeasuredFrame(run));
     }
     const double selector =
         OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
@@ -401,6 +403,7 @@ void BM_OpenAnyPageFirstTime(benchmark::State& state) {
     state.counters["selector"] = selector * 1e3;
     state.counters["settings"] = settings * 1e3;
     state.counters["shop"] = shop * 1e3;
+    state.counters["homeShows"] = homeShows * 1e3;
   }
   state.SetLabel(
       "figure:open any page the first time (slowest of win, fail, home, levels, settings, "

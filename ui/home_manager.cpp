@@ -10,13 +10,18 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
+#include "ui/shop_panel_host.h"
 
 namespace {
 
 constexpr const char* kLevelScene = "Level";
+// The home screen's first frame draws its shown labels the first time; the shop is placed
+// on the next one and its slots built on the following ones.
+constexpr int kShopBuiltOnFrame = 2;
 
 void PlayButtonSound() {
   AudioManager* audio = AudioManager::instance.Get();
@@ -66,6 +71,32 @@ void HomeManager::Start() {
   if (render != nullptr && render->device() != nullptr && data != nullptr && data->levelData &&
       !data->levelData->levelpicAtlas.empty()) {
     preload_.Add<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
+  }
+}
+
+void HomeManager::Update() {
+  if (framesShown_ < kShopBuiltOnFrame) {
+    ++framesShown_;
+  }
+  if (framesShown_ == kShopBuiltOnFrame && !shopBuilt_) {
+    BuildShopAhead();
+  }
+}
+
+void HomeManager::BuildShopAhead() {
+  if (!shopAhead_) {
+    auto* host = shopPanel ? shopPanel->GetComponent<ShopPanelHost>() : nullptr;
+    engine::GameObject* panel = host != nullptr ? host->PlaceAhead() : nullptr;
+    shopAhead_ = panel != nullptr ? panel->GetComponent<ShopManager>() : nullptr;
+    shopBuilt_ = !shopAhead_;
+    return;
+  }
+  if (!shopAhead_->BuildAhead()) {
+    return;
+  }
+  shopBuilt_ = true;
+  if (auto* ui = engine().GetSystem<engine::UiSystem>()) {
+    ui->PrepareAgain();
   }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/tasks/asset_preload.h"
 #include "engine/ui/text.h"
+#include "ui/shop_manager.h"
 
 /// The home screen: the coin balance, PLAY, and the four panels it opens and closes (level
 /// selector, block chooser, settings, shop). One per home scene; it does not outlive it.
@@ -44,8 +45,16 @@ class HomeManager final : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
  private:
+  /// Places the shop, hidden, then builds a slot a frame, so that opening it only shows
+  /// them; its labels are drawn ahead once the slots are built.
+  void BuildShopAhead();
+
+  int framesShown_ = 0;
+  engine::Ref<ShopManager> shopAhead_;
+  bool shopBuilt_ = false;
   /// The level pictures, decoded on the workers while the home screen shows: only the level
   /// selector and block chooser draw them, so the first level never holds them.
   engine::AssetPreload preload_;

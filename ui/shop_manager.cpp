@@ -46,14 +46,17 @@ void ShopManager::Awake() {
 
 void ShopManager::OnEnable() {
   refreshCoin();
+  // Slots built ahead may show states from before a purchase or a skin worn elsewhere.
+  if (!itemList.empty()) {
+    refreshSlots();
+  }
 }
 
 void ShopManager::Start() {
-  if (SaveManager* save = SaveManager::instance.Get()) {
-    currentSelect = save->CurrentSkin();
-  }
   refreshCoin();
-  generateButton();
+  // The slots a screen did not build ahead.
+  while (!BuildAhead()) {
+  }
 }
 
 void ShopManager::refreshCoin() {
@@ -65,24 +68,52 @@ void ShopManager::refreshCoin() {
 
 void ShopManager::generateButton() {
   itemList.clear();
+  while (!BuildAhead()) {
+  }
+}
+
+bool ShopManager::BuildAhead() {
   SaveManager* save = SaveManager::instance.Get();
   if (!slotItem || !content || !shopItemData || save == nullptr) {
     engine::LogError(
         "ShopManager: the slots cannot be built (slot prefab, content, catalogue or "
         "save data missing)");
+    return true;
+  }
+  const std::size_t i = itemList.size();
+  if (i >= shopItemData->shopItem.size()) {
+    return true;
+  }
+  const int k = static_cast<int>(i);
+  engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
+  SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
+  if (slot == nullptr) {
+    engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
+    return true;
+  }
+  itemList.emplace_back(slot);
+  slot->initSet(shopItemData->shopItem[i], k);
+  // Adds the entry of an item new to the record, locked.
+  save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+  if (itemList.size() < shopItemData->shopItem.size()) {
+    return false;
+  }
+  refreshSlots();
+  return true;
+}
+
+void ShopManager::refreshSlots() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (save == nullptr) {
     return;
   }
-  for (std::size_t i = 0; i < shopItemData->shopItem.size(); ++i) {
-    const int k = static_cast<int>(i);
-    engine::GameObject* placed = engine::Instantiate(*slotItem, &content->transform());
-    SlotItem* slot = placed != nullptr ? placed->GetComponent<SlotItem>() : nullptr;
+  currentSelect = save->CurrentSkin();
+  for (std::size_t i = 0; i < itemList.size(); ++i) {
+    SlotItem* slot = itemList[i].Get();
     if (slot == nullptr) {
-      engine::LogError("ShopManager: the slot prefab has no SlotItem at its root");
-      return;
+      continue;
     }
-    itemList.emplace_back(slot);
-    slot->initSet(shopItemData->shopItem[i], k);
-    save->SetShopItemState(k, static_cast<int>(SlotState::LOCK));
+    const int k = static_cast<int>(i);
     slot->setState(save->GetShopItemState(k));
     if (k == currentSelect) {
       // Written straight into the list: it reaches the file with the next save.

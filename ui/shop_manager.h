@@ -28,7 +28,7 @@ class ShopManager final : public engine::Component {
   std::shared_ptr<ShopItemData> shopItemData;
   /// The coin balance.
   engine::Ref<engine::Text> coinNumber;
-  /// The slots in catalogue order, built on the first frame.
+  /// The slots in catalogue order, built ahead (BuildAhead) or on the first frame.
   std::vector<engine::Ref<SlotItem>> itemList;
   /// Catalogue index of the worn skin.
   int currentSelect = 0;
@@ -37,6 +37,12 @@ class ShopManager final : public engine::Component {
   void refreshCoin();
   /// Builds one slot per catalogue item from the saved states; the worn one is USED.
   void generateButton();
+  /// Builds the next slot while the panel is still hidden, one a call so that no frame
+  /// builds them all, and opening the panel only shows them (it brings their states and the
+  /// coins up to date). True once every slot is built, or when none can be.
+  bool BuildAhead();
+  /// The worn skin and every slot's state from the saved data; the worn one is USED.
+  void refreshSlots();
   /// The worn slot becomes owned-only (another is about to be worn); saved.
   void setToUnuse();
   /// Loads the home scene.

@@ -9,9 +9,17 @@ DG_REGISTER_COMPONENT(ShopPanelHost, "ShopPanelHost") {
 }
 
 void ShopPanelHost::Awake() {
+  PlaceAhead();
+}
+
+engine::GameObject* ShopPanelHost::PlaceAhead() {
+  if (panel_) {
+    return panel_.Get();
+  }
   if (!prefab) {
     engine::LogError("ShopPanelHost '{}': no panel prefab", gameObject().name());
-    return;
+    return nullptr;
   }
   panel_ = engine::Instantiate(*prefab, &transform());
+  return panel_.Get();
 }

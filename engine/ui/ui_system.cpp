@@ -220,6 +220,11 @@ void UiSystem::Register(Canvas& canvas) {
   }
 }
 
+void UiSystem::PrepareAgain() {
+  ++preparePass_;
+  preparing_ = true;
+}
+
 void UiSystem::Unregister(Canvas& canvas) {
   std::erase(canvases_, &canvas);
 }

@@ -77,6 +77,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   void OnRender() override;
   /// Whether hidden labels are still waiting to be drawn ahead.
   bool preparing() const { return preparing_; }
+  /// Hidden parts were built after their canvas came on (a panel built ahead): a new pass
+  /// over the hidden labels draws theirs ahead too, from the next frame on.
+  void PrepareAgain();
   /// While held, nothing is drawn ahead: the game holds it through its busiest frames (a
   /// level in play) and lets go when they are over. Unloading a scene lets go too.
   void HoldPreparation(bool held) { preparationHeld_ = held; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_manager.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "tests/ui/home_fixture.h"
 #include "ui/shop_manager.h"
+#include "ui/shop_panel_host.h"
 #include "ui/slot_item.h"
 #include "ui/ui_manager.h"
 
@@ -94,6 +96,61 @@ TEST_F(HomeManagerTest, BuyingInTheHomeShopWearsTheSkinAndLowersTheHomeCoinText)
   EXPECT_EQ(SaveManager::instance->Coin(), 150 - pug->price);
   EXPECT_EQ(SaveManager::instance->CurrentSkin(), 1);
   EXPECT_EQ(home().coin->text, std::to_string(150 - pug->price));
+}
+
+TEST_F(HomeManagerTest, TheShopBuiltAheadOpensWithTheCoinsAndSkinsOfTheMomentItOpens) {
+  using State = SlotItem::SlotState;
+  constexpr engine::Vector2 kSecondSlot{540, 1300};
+  constexpr int kWornElsewhere = 3;
+  constexpr int kShopBuildFrames = 30;
+  OpenHome([](SaveManager& save, GameDataManager&) { save.SetCoin(10); });
+  const auto* host = home().shopPanel->GetComponent<ShopPanelHost>();
+  const auto built = [&] {
+    ShopManager* shop =
+        host->panel() != nullptr ? host->panel()->GetComponent<ShopManager>() : nullptr;
+    return shop != nullptr && shop->itemList.size() == shop->shopItemData->shopItem.size();
+  };
+  ASSERT_TRUE(h().RunUntil(built, kShopBuildFrames))
+      << "the shop was not built while the home screen showed";
+  ASSERT_FALSE(Shown(home().shopPanel));
+  ShopManager* shop = host->panel()->GetComponent<ShopManager>();
+  const std::vector<engine::Ref<SlotItem>> builtAhead = shop->itemList;
+
+  // After the slots were built: coins earned, the pug bought and another skin worn.
+  SaveManager& save = *SaveManager::instance;
+  save.SetCoin(275);
+  save.SetShopItemState(0, static_cast<int>(State::UNUSE));
+  save.SetShopItemState(1, static_cast<int>(State::UNUSE));
+  save.SetShopItemState(kWornElsewhere, static_cast<int>(State::USED));
+  save.SetCurrentSkin(kWornElsewhere);
+  Tap(kShopButton);
+  ASSERT_TRUE(Shown(home().shopPanel));
+  EXPECT_EQ(ShopManager::instance.Get(), shop);
+  EXPECT_EQ(shop->itemList, builtAhead) << "opening the shop built its slots again";
+  EXPECT_EQ(shop->coinNumber->text, "275");
+  const auto shows = [&](int k) {
+    return shop->itemList[static_cast<std::size_t>(k)]->currentState;
+  };
+  EXPECT_EQ(shows(0), State::UNUSE);
+  EXPECT_EQ(shows(1), State::UNUSE);
+  EXPECT_EQ(shows(2), State::LOCK);
+  const SlotItem& husky = *shop->itemList[2];
+  EXPECT_TRUE(Shown(husky.buy));
+  EXPECT_EQ(husky.buy->transform().GetChild(0)->gameObject().GetComponent<engine::Text>()->text,
+            std::to_string(shop->shopItemData->shopItem[2].price));
+  EXPECT_EQ(shows(kWornElsewhere), State::USED);
+  SlotItem& worn = *shop->itemList[kWornElsewhere];
+  EXPECT_TRUE(Shown(worn.used));
+  EXPECT_FALSE(Shown(worn.buy));
+  EXPECT_EQ(worn.bgImage->sprite, worn.usedSpr);
+
+  // Wearing the pug takes the skin worn elsewhere off.
+  h().RunFrames(2);
+  Tap(kSecondSlot);
+  EXPECT_EQ(shows(1), State::USED);
+  EXPECT_EQ(shows(kWornElsewhere), State::UNUSE);
+  EXPECT_EQ(save.GetShopItemState(kWornElsewhere), static_cast<int>(State::UNUSE));
+  EXPECT_EQ(save.CurrentSkin(), 1);
 }
 
 TEST_F(HomeManagerTest, ASecondHomeManagerGoesAndTheFirstStays) {

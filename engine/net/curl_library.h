@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/shared_library.h"
+
 namespace engine {
 
 /// libcurl, opened by the first transfer instead of linked: linked, it and the TLS, LDAP,
@@ -17,10 +19,6 @@ class CurlLibrary {
   /// with the loader's reason in error when it cannot be opened. Safe on any thread.
   static std::shared_ptr<const CurlLibrary> Open(std::string& error);
 
-  ~CurlLibrary();
-  CurlLibrary(const CurlLibrary&) = delete;
-  CurlLibrary& operator=(const CurlLibrary&) = delete;
-
   // Named apart from libcurl's own: its header turns curl_easy_setopt( into a checking macro.
   decltype(&::curl_easy_init) easyInit = nullptr;
   decltype(&::curl_easy_setopt) easySetopt = nullptr;
@@ -32,7 +30,7 @@ class CurlLibrary {
  private:
   CurlLibrary() = default;
 
-  void* handle_ = nullptr;
+  SharedLibrary library_;
 };
 
 }  // namespace engine

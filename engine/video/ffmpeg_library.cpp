@@ -1,48 +1,26 @@
 #include "engine/video/ffmpeg_library.h"
 
-#include <dlfcn.h>
-
 namespace engine {
 namespace {
 
 // The headers name the major versions this was built against, which the file names carry.
 #define DG_SONAME(lib, major) "lib" #lib ".so." AV_STRINGIFY(major)
 
-// Kept loaded once opened (RTLD_NODELETE): unloading a hundred libraries between two result
-// pages would only make the next page pay for loading them again.
-void* OpenLibrary(const char* file, std::string& error) {
-  void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (handle == nullptr && error.empty()) {
-    const char* reason = dlerror();
-    error = std::string("cannot load ") + file + ": " + (reason != nullptr ? reason : "unknown");
-  }
-  return handle;
-}
-
-template <typename Function>
-void Find(void* library, const char* name, Function& out, std::string& error) {
-  if (library == nullptr) {
-    return;
-  }
-  out = reinterpret_cast<Function>(dlsym(library, name));
-  if (out == nullptr && error.empty()) {
-    error = std::string("the video libraries lack ") + name;
-  }
-}
+constexpr const char* kLacking = "the video libraries lack";
 
 }  // namespace
 
 std::shared_ptr<const FfmpegLibrary> FfmpegLibrary::Open(std::string& error) {
   std::shared_ptr<FfmpegLibrary> av(new FfmpegLibrary());
   std::string reason;
-  av->avutil_ = OpenLibrary(DG_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), reason);
-  av->avcodec_ = OpenLibrary(DG_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), reason);
-  av->avformat_ = OpenLibrary(DG_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), reason);
-  av->swscale_ = OpenLibrary(DG_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR), reason);
-#define DG_FIND_AVUTIL(name) Find(av->avutil_, #name, av->name, reason);
-#define DG_FIND_AVCODEC(name) Find(av->avcodec_, #name, av->name, reason);
-#define DG_FIND_AVFORMAT(name) Find(av->avformat_, #name, av->name, reason);
-#define DG_FIND_SWSCALE(name) Find(av->swscale_, #name, av->name, reason);
+  av->avutil_.Open(DG_SONAME(avutil, LIBAVUTIL_VERSION_MAJOR), reason);
+  av->avcodec_.Open(DG_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR), reason);
+  av->avformat_.Open(DG_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR), reason);
+  av->swscale_.Open(DG_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR), reason);
+#define DG_FIND_AVUTIL(name) av->avutil_.Find(#name, av->name, kLacking, reason);
+#define DG_FIND_AVCODEC(name) av->avcodec_.Find(#name, av->name, kLacking, reason);
+#define DG_FIND_AVFORMAT(name) av->avformat_.Find(#name, av->name, kLacking, reason);
+#define DG_FIND_SWSCALE(name) av->swscale_.Find(#name, av->name, kLacking, reason);
   DG_FFMPEG_AVUTIL(DG_FIND_AVUTIL)
   DG_FFMPEG_AVCODEC(DG_FIND_AVCODEC)
   DG_FFMPEG_AVFORMAT(DG_FIND_AVFORMAT)
@@ -56,14 +34,6 @@ std::shared_ptr<const FfmpegLibrary> FfmpegLibrary::Open(std::string& error) {
     return nullptr;
   }
   return av;
-}
-
-FfmpegLibrary::~FfmpegLibrary() {
-  for (void* handle : {swscale_, avformat_, avcodec_, avutil_}) {
-    if (handle != nullptr) {
-      dlclose(handle);
-    }
-  }
 }
 
 }  // namespace engine

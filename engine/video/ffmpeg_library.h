@@ -11,6 +11,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
+#include "engine/core/shared_library.h"
+
 namespace engine {
 
 // The decoder's calls into the video libraries, library by library.
@@ -58,10 +60,6 @@ class FfmpegLibrary {
   /// in error when one is missing. Safe on any thread.
   static std::shared_ptr<const FfmpegLibrary> Open(std::string& error);
 
-  ~FfmpegLibrary();
-  FfmpegLibrary(const FfmpegLibrary&) = delete;
-  FfmpegLibrary& operator=(const FfmpegLibrary&) = delete;
-
 #define DG_FFMPEG_ENTRY(name) decltype(&::name) name = nullptr;
   DG_FFMPEG_AVUTIL(DG_FFMPEG_ENTRY)
   DG_FFMPEG_AVCODEC(DG_FFMPEG_ENTRY)
@@ -72,10 +70,10 @@ class FfmpegLibrary {
  private:
   FfmpegLibrary() = default;
 
-  void* avutil_ = nullptr;
-  void* avcodec_ = nullptr;
-  void* avformat_ = nullptr;
-  void* swscale_ = nullptr;
+  SharedLibrary avutil_;
+  SharedLibrary avcodec_;
+  SharedLibrary avformat_;
+  SharedLibrary swscale_;
 };
 
 }  // namespace engine

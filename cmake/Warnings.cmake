@@ -7,8 +7,10 @@ endif()
 # GCC 12's object-size checks misread libstdc++'s own string copies once -O2/-O3 inlines
 # them (every report points inside char_traits.h, never at our code); they stay on in debug.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  set(dg_gcc12_false_positives
+      -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   target_compile_options(dg_options INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-restrict>)
+    "$<$<NOT:$<CONFIG:Debug>>:${dg_gcc12_false_positives}>")
 endif()
 # The sanitizer build: ASan and UBSan, and with DG_FUZZ (clang) the coverage libFuzzer
 # needs, so the fuzz targets build from the same objects as the sanitized tests.

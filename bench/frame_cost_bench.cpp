@@ -302,108 +302,97 @@ double OpenPanel(GameRun& run, const engine::Ref<engine::GameObject>& panel,
   return opened ? took : -1.0;
 }
 
-// Every page a player opens: the win and the fail page of the busiest level, then the home
-// scene's first frame after it loaded and the level selector, the settings and the shop
-// opened from it, each once before timing. The figure is the slowest page, the counters
-// each one.
-void BM_OpenAnyPage(benchmark::State& state) {
-  GameRun run;
-  auto& h = run.harness();
+/// The frame that opens each page a player opens, in seconds.
+struct PageTimes {
   double win = 0.0;
   double fail = 0.0;
   double home = 0.0;
   double selector = 0.0;
   double settings = 0.0;
   double shop = 0.0;
-  const auto openHome = [&]() -> bool {
-    if (!h.engine().scenes().LoadSceneNow(2)) {
-      return false;
-    }
-    home = MeasuredFrame(run);
-    HomeManager* manager = HomeManager::instance.Get();
-    if (manager == nullptr) {
-      return false;
-    }
-    selector = OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
-    settings = OpenPanel(run, manager->settingPanel, [&] { manager->ShowSetting(); });
-    shop = OpenPanel(run, manager->shopPanel, [&] { manager->Shop(); });
-    return selector >= 0.0 && settings >= 0.0 && shop >= 0.0;
-  };
-  std::string error;
-  // Each page is opened once before timing (the shop loads its atlases then).
-  ResultPage(run, true, error);
-  if (error.empty()) {
-    ResultPage(run, false, error);
-  }
-  if (!error.empty() || !openHome()) {
-    state.SkipWithError(error.empty() ? "the game did not reach its pages" : error.c_str());
-    return;
-  }
-  for (auto _ : state) {
-    win = ResultPage(run, true, error);
-    if (error.empty()) {
-      fail = ResultPage(run, false, error);
-    }
-    if (error.empty() && !openHome()) {
-      error = "a home page did not open";
-    }
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      break;
-    }
-    state.SetIterationTime(std::max({win, fail, home, selector, settings, shop}));
+  /// The slowest home frame while the home screen shows before a panel opens.
+  double homeShows = 0.0;
+
+  double Slowest() const { return std::max({win, fail, home, selector, settings, shop}); }
+  void Report(benchmark::State& state) const {
     state.counters["win"] = win * 1e3;
     state.counters["fail"] = fail * 1e3;
     state.counters["home"] = home * 1e3;
     state.counters["selector"] = selector * 1e3;
     state.counters["settings"] = settings * 1e3;
     state.counters["shop"] = shop * 1e3;
+  }
+};
+
+/// The win and the fail page of the busiest level, then the home scene's first frame after
+/// it loaded, showFrames of it showing, and the level selector, the settings and the shop
+/// opened from it. Empty, or what did not open.
+std::string OpenEveryPage(GameRun& run, PageTimes& t, int showFrames) {
+  std::string error;
+  t.win = ResultPage(run, true, error);
+  if (error.empty()) {
+    t.fail = ResultPage(run, false, error);
+  }
+  if (!error.empty()) {
+    return error;
+  }
+  if (!run.harness().engine().scenes().LoadSceneNow(2)) {
+    return "the home scene did not load";
+  }
+  t.home = MeasuredFrame(run);
+  HomeManager* manager = HomeManager::instance.Get();
+  if (manager == nullptr) {
+    return "no home manager";
+  }
+  t.homeShows = 0.0;
+  for (int i = 0; i < showFrames; ++i) {
+    t.homeShows = std::max(t.homeShows, MeasuredFrame(run));
+  }
+  t.selector = OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
+  t.settings = OpenPanel(run, manager->settingPanel, [&] { manager->ShowSetting(); });
+  t.shop = OpenPanel(run, manager->shopPanel, [&] { manager->Shop(); });
+  if (t.selector < 0.0 || t.settings < 0.0 || t.shop < 0.0) {
+    return "a home page did not open";
+  }
+  return {};
+}
+
+// Every page a player opens, each once before timing (the shop loads its atlases then). The
+// figure is the slowest page, the counters each one.
+void BM_OpenAnyPage(benchmark::State& state) {
+  GameRun run;
+  PageTimes t;
+  if (const std::string error = OpenEveryPage(run, t, 0); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    if (const std::string error = OpenEveryPage(run, t, 0); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    state.SetIterationTime(t.Slowest());
+    t.Report(state);
   }
   state.SetLabel("figure:open any page (slowest of win, fail, home, levels, settings, shop):ms");
 }
 BENCHMARK(BM_OpenAnyPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // The same pages each opened the first time in a fresh process (fresh fonts, atlases not
-// loaded yet): the win page, the fail page, then the home scene and its panels.
+// loaded yet). A player looks at the home screen a moment before opening a panel, while the
+// shop is built and the panels' labels are drawn ahead.
 void BM_OpenAnyPageFirstTime(benchmark::State& state) {
+  constexpr int kHomeFrames = 60;
   for (auto _ : state) {
     GameRun run;
-    std::string error;
-    const double win = ResultPage(run, true, error);
-    const double fail = error.empty() ? ResultPage(run, false, error) : 0.0;
-    if (!error.empty() || !run.harness().engine().scenes().LoadSceneNow(2)) {
-      state.SkipWithError(error.empty() ? "the home scene did not load" : error.c_str());
+    PageTimes t;
+    if (const std::string error = OpenEveryPage(run, t, kHomeFrames); !error.empty()) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    const double home = MeasuredFrame(run);
-    HomeManager* manager = HomeManager::instance.Get();
-    if (manager == nullptr) {
-      state.SkipWithError("no home manager");
-      break;
-    }
-    // A player looks at the home screen a moment before opening a panel, while the shop is
-    // built and the panels' labels are drawn ahead.
-    constexpr int kHomeFrames = 60;
-    double homeShows = 0.0;
-    for (int i = 0; i < kHomeFrames; ++i) {
-      homeShows = std::max(homeShows, MeasuredFrame(run));
-    }
-    const double selector =
-        OpenPanel(run, manager->levelPanel, [&] { manager->ShowLevelSelector(); });
-    const double settings = OpenPanel(run, manager->settingPanel, [&] { manager->ShowSetting(); });
-    const double shop = OpenPanel(run, manager->shopPanel, [&] { manager->Shop(); });
-    if (selector < 0.0 || settings < 0.0 || shop < 0.0) {
-      state.SkipWithError("a home page did not open");
-      break;
-    }
-    state.SetIterationTime(std::max({win, fail, home, selector, settings, shop}));
-    state.counters["win"] = win * 1e3;
-    state.counters["fail"] = fail * 1e3;
-    state.counters["home"] = home * 1e3;
-    state.counters["selector"] = selector * 1e3;
-    state.counters["settings"] = settings * 1e3;
-    state.counters["shop"] = shop * 1e3;
-    state.counters["homeShows"] = homeShows * 1e3;
+    state.SetIterationTime(t.Slowest());
+    t.Report(state);
+    state.counters["homeShows"] = t.homeShows * 1e3;
   }
   state.SetLabel(
       "figure:open any page the first time (slowest of win, fail, home, levels, settings, "

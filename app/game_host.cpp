@@ -17,7 +17,9 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/app_runner.h"
+#include "engine/platform/gl_driver_probe.h"
 #include "engine/platform/window_options.h"
+#include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/asset_database.h"
 #include "engine/scene/scene_manager.h"
@@ -104,6 +106,16 @@ engine::WindowOptions WindowOptionsFor(const AppOptions& options) {
   return window;
 }
 
+/// Whether the window should skip OpenGL: the display's driver rasterises on the CPU.
+bool DrawsInSoftware(engine::GlDriverProbe& probe) {
+  const std::string driver = probe.Finish(engine::GlDriverProbe::kTimeout);
+  if (!engine::RenderDevice::DrawsOnCpu(driver)) {
+    return false;
+  }
+  engine::Log("window: the OpenGL driver '{}' draws on the CPU; drawing in software", driver);
+  return true;
+}
+
 bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -175,7 +187,7 @@ std::filesystem::path ScratchDataFolder() {
 }
 
 /// Builds the engine and runs it; the clock decides whether frames are real time.
-int Run(const AppOptions& options, bool headless) {
+int Run(const AppOptions& options, bool headless, engine::GlDriverProbe& glProbe) {
   std::unique_ptr<engine::Clock> clock;
   engine::ManualClock* manual = nullptr;
   if (headless) {
@@ -215,8 +227,10 @@ int Run(const AppOptions& options, bool headless) {
   }
   // Headless runs repeat exactly; a player's runs should not.
   engine::Random::InitState(std::random_device{}());
-  return engine::RunWindowed(engine, WindowOptionsFor(options),
-                             options.frames > 0 ? options.frames : -1, options.screenshot);
+  engine::WindowOptions window = WindowOptionsFor(options);
+  window.software = DrawsInSoftware(glProbe);
+  return engine::RunWindowed(engine, window, options.frames > 0 ? options.frames : -1,
+                             options.screenshot);
 }
 
 }  // namespace
@@ -239,7 +253,11 @@ int RunGame(const AppOptions& options) {
   if (!options.headless && !options.autoplay && headless) {
     std::fprintf(stderr, "doodle-guard: no display found; running headless\n");
   }
-  const int code = Run(options, headless);
+  // Asked while this process has one thread; answered while the game boots.
+  engine::GlDriverProbe glProbe = headless || std::getenv("SDL_RENDER_DRIVER") != nullptr
+                                      ? engine::GlDriverProbe()
+                                      : engine::GlDriverProbe::Start();
+  const int code = Run(options, headless, glProbe);
   if (!scratch.empty()) {
     std::error_code error;
     std::filesystem::remove_all(scratch, error);

@@ -88,6 +88,12 @@ class GameRun {
   return Seconds(Clock::now() - t0);
 }
 
+// The home scene's first frame after a level, apart so callgrind can count it alone:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredHomeFrame*' dg_bench
+[[gnu::noinline]] double MeasuredHomeFrame(GameRun& run) {
+  return MeasuredFrame(run);
+}
+
 bool Playing() {
   return GameController::instance &&
          GameController::instance->currentState == GameController::STATE::PLAYING;
@@ -339,7 +345,7 @@ std::string OpenEveryPage(GameRun& run, PageTimes& t, int showFrames) {
   if (!run.harness().engine().scenes().LoadSceneNow(2)) {
     return "the home scene did not load";
   }
-  t.home = MeasuredFrame(run);
+  t.home = MeasuredHomeFrame(run);
   HomeManager* manager = HomeManager::instance.Get();
   if (manager == nullptr) {
     return "no home manager";

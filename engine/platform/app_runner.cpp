@@ -94,7 +94,8 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
   {
     std::unique_ptr<Window> window = Window::Create(options);
     std::unique_ptr<RenderDevice> device =
-        window ? RenderDevice::CreateForWindow(window->handle(), options.vsync) : nullptr;
+        window ? RenderDevice::CreateForWindow(window->handle(), options.vsync, options.software)
+               : nullptr;
     if (device) {
       Log("window renderer: {}", device->name());
       render->AttachDevice(std::move(device));

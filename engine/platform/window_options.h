@@ -25,6 +25,9 @@ struct WindowOptions {
   std::function<void(bool muted)> onMute;
   /// Wait for the display's refresh when presenting.
   bool vsync = true;
+  /// Draw with SDL's software renderer without trying OpenGL (its driver draws on the CPU;
+  /// see GlDriverProbe).
+  bool software = false;
 };
 
 }  // namespace engine

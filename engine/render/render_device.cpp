@@ -2,9 +2,12 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <SDL2/SDL_opengl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/render/draw_list.h"
@@ -32,6 +35,17 @@ SDL_Rect ToClipRect(Rect r) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// OpenGL drivers that rasterise on the CPU. For our 2D frames SDL's own software renderer
+// draws the same pixels in less time, without their shader compiler (some 90 MB resident).
+constexpr std::string_view kCpuGlDrivers[] = {"llvmpipe", "softpipe", "swrast",
+                                              "Software Rasterizer"};
+
+SDL_Renderer* CreateSoftwareWindowRenderer(SDL_Window* window, Uint32 flags) {
+  // Draws straight into the window's own framebuffer, not through a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 RenderDevice::RenderDevice(SDL_Renderer* renderer, SDL_Surface* surface)
@@ -49,17 +63,44 @@ RenderDevice::~RenderDevice() {
   }
 }
 
-std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, bool vsync) {
+std::unique_ptr<RenderDevice> RenderDevice::CreateForWindow(SDL_Window* window, bool vsync,
+                                                            bool software) {
   const Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* renderer =
+      software ? nullptr : SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+  // A driver asked for by name (SDL_RENDER_DRIVER) is kept whatever draws it.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (renderer != nullptr && !chosen) {
+    if (const std::string gl = GlDriverName(renderer); DrawsOnCpu(gl)) {
+      Log("RenderDevice: the OpenGL driver '{}' draws on the CPU; drawing in software", gl);
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+    }
+  }
   if (renderer == nullptr) {
-    renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+    renderer = CreateSoftwareWindowRenderer(window, flags);
   }
   if (renderer == nullptr) {
     LogError("RenderDevice: no renderer for the window: {}", SDL_GetError());
     return nullptr;
   }
   return std::unique_ptr<RenderDevice>(new RenderDevice(renderer, nullptr));
+}
+
+std::string RenderDevice::GlDriverName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+    return {};
+  }
+  using GetString = const GLubyte* (*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+  return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool RenderDevice::DrawsOnCpu(std::string_view glDriver) {
+  return std::any_of(std::begin(kCpuGlDrivers), std::end(kCpuGlDrivers),
+                     [&](std::string_view cpu) { return glDriver.find(cpu) != std::string::npos; });
 }
 
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {

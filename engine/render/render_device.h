@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -27,12 +28,20 @@ class RenderDevice {
   RenderDevice(const RenderDevice&) = delete;
   RenderDevice& operator=(const RenderDevice&) = delete;
 
-  /// A renderer for a window (accelerated when available, software otherwise); nullptr
-  /// with an error log when none can be made.
-  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, bool vsync);
+  /// A renderer for a window: accelerated when available and not drawn on the CPU (see
+  /// DrawsOnCpu), software otherwise or when asked; nullptr with an error log when none can
+  /// be made. A driver named in SDL_RENDER_DRIVER is kept.
+  static std::unique_ptr<RenderDevice> CreateForWindow(SDL_Window* window, bool vsync,
+                                                       bool software = false);
   /// A software renderer drawing into memory of the given size in pixels; works without a
   /// video driver.
   static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height);
+
+  /// The OpenGL driver's name (GL_RENDERER) behind an OpenGL renderer whose context is
+  /// current; empty for any other renderer.
+  static std::string GlDriverName(SDL_Renderer* renderer);
+  /// Whether an OpenGL driver of that name rasterises on the CPU (llvmpipe, softpipe, ...).
+  static bool DrawsOnCpu(std::string_view glDriver);
 
   /// The size of what is drawn on, in pixels (the render target while one is set).
   int outputWidth() const;

@@ -9,6 +9,7 @@ the save file and the analytics table the game writes.
 usage: journey.py GAME_EXECUTABLE
 Exits 0 when the journey went as a player expects, 77 (skipped) without Xvfb or xdotool."""
 
+import re
 import shutil
 import sys
 import tempfile
@@ -54,6 +55,21 @@ def step(name):
 def check(condition, what):
     if not condition:
         raise JourneyError(what)
+
+
+# What a process maps when it loads an OpenGL driver that rasterises on the CPU.
+CPU_GL_LIBRARIES = re.compile(r"(swrast_dri|libgallium|libLLVM)[^/]*\.so")
+
+
+def the_window_draws_without_a_cpu_opengl_driver(game):
+    # Xvfb's OpenGL, where it has one, is always drawn on the CPU.
+    step("the window draws in software, with no OpenGL driver in the game's process")
+    game.wait_log(r"window renderer: ")
+    check(game.has_log(r"window renderer: software$"),
+          "the window does not draw in software:\n" + game.log_tail())
+    with open("/proc/%d/maps" % game.process.pid) as maps:
+        loaded = sorted({m.group(0) for m in CPU_GL_LIBRARIES.finditer(maps.read())})
+    check(not loaded, "the game's process loaded the CPU OpenGL driver: %s" % loaded)
 
 
 def play_first_level_and_move_on(game):
@@ -182,6 +198,7 @@ def run(executable):
     game = None
     try:
         game = Game(executable, display, data_dir)
+        the_window_draws_without_a_cpu_opengl_driver(game)
         play_first_level_and_move_on(game)
         pick_a_level_from_home(game)
         step("quit")

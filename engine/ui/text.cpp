@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "engine/ui/enum_names.h"
@@ -111,34 +113,56 @@ void WarmGlyphs(TTF_Font* font) {
   }
 }
 
-/// One texel of a rendered glyph surface as straight-alpha RGBA.
-struct Texel {
-  std::uint8_t c[4];
-};
+/// A straight-alpha RGBA texel read as one word: R in the low byte, A in the high.
+using Rgba = std::uint32_t;
+static_assert(std::endian::native == std::endian::little, "Rgba words are read in byte order");
 
-/// Straight-alpha "over" of one texel onto an RGBA pixel.
-void Over(std::uint8_t* d, const Texel& s) {
-  if (s.c[3] == 0) {
-    return;
-  }
-  // Over nothing, or opaque: the texel itself (what the blend below gives there).
-  if (d[3] == 0 || s.c[3] == 255) {
-    std::copy(s.c, s.c + 4, d);
-    return;
-  }
-  const float sa = s.c[3] / 255.0f;
-  const float da = d[3] / 255.0f;
-  const float oa = sa + da * (1.0f - sa);
-  for (int c = 0; c < 3; ++c) {
-    const float v = (s.c[c] * sa + d[c] * da * (1.0f - sa)) / oa;
-    d[c] = static_cast<std::uint8_t>(std::min(255.0f, v + 0.5f));
-  }
-  d[3] = static_cast<std::uint8_t>(oa * 255.0f + 0.5f);
+/// The font library's ARGB8888 texel as Rgba: red and blue change places.
+Rgba FromArgb(std::uint32_t p) {
+  return (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
 }
 
-/// Straight-alpha "over" of a rendered glyph surface onto RGBA pixels at (x, y). The
-/// font library's own format is read in place; any other is converted first.
-void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyphs, int x, int y) {
+/// Straight-alpha "over" of texel s onto d, in integers: the result's colour is the
+/// coverage-weighted mean of the two, its coverage the union of theirs.
+Rgba Over(Rgba d, Rgba s) {
+  const std::uint32_t sa = s >> 24;
+  const std::uint32_t da = d >> 24;
+  // Over nothing, or opaque: the texel itself (what the blend below gives there).
+  if (da == 0 || sa == 255) {
+    return s;
+  }
+  // Weights in 1/65025ths: the source's sa * 255, what shows of d below it da * (255 - sa).
+  const std::uint32_t ws = sa * 255;
+  const std::uint32_t wd = da * (255 - sa);
+  const std::uint32_t total = ws + wd;
+  Rgba out = ((total + 127) / 255) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t c =
+        (((s >> shift) & 0xFFu) * ws + ((d >> shift) & 0xFFu) * wd + total / 2) / total;
+    out |= std::min<std::uint32_t>(c, 255) << shift;
+  }
+  return out;
+}
+
+/// Texels sx0..sx1 of a glyph row as they are: "over" nothing gives the texel itself.
+void CopyRow(const std::uint8_t* row, std::uint8_t* out, int sx0, int sx1, bool argb) {
+  if (!argb) {
+    std::memcpy(out + sx0 * 4, row + sx0 * 4, static_cast<std::size_t>(sx1 - sx0) * 4);
+    return;
+  }
+  for (int sx = sx0; sx < sx1; ++sx) {
+    std::uint32_t p;
+    std::memcpy(&p, row + sx * 4, sizeof p);
+    p = FromArgb(p);
+    std::memcpy(out + sx * 4, &p, sizeof p);
+  }
+}
+
+/// Straight-alpha "over" of a rendered glyph surface onto RGBA pixels at (x, y); onto
+/// pixels still empty where it lands, a plain copy. The font library's own format is read in
+/// place; any other is converted first.
+void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyphs, int x, int y,
+               bool ontoEmpty) {
   const bool argb = glyphs->format->format == SDL_PIXELFORMAT_ARGB8888;
   SDL_Surface* src = argb ? glyphs : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
   if (src == nullptr) {
@@ -150,28 +174,64 @@ void Composite(std::vector<std::uint8_t>& dst, int dw, int dh, SDL_Surface* glyp
   const int sx1 = std::min(src->w, dw - x);
   for (int sy = 0; sy < src->h; ++sy) {
     const int ty = y + sy;
-    if (ty < 0 || ty >= dh) {
+    if (ty < 0 || ty >= dh || sx1 <= sx0) {
       continue;
     }
     const auto* row = static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch;
-    std::uint8_t* out = dst.data() + static_cast<std::size_t>(ty) * dw * 4;
+    std::uint8_t* out = dst.data() + (static_cast<std::size_t>(ty) * dw + x) * 4;
+    if (ontoEmpty) {
+      CopyRow(row, out, sx0, sx1, argb);
+      continue;
+    }
     for (int sx = sx0; sx < sx1; ++sx) {
-      Texel t;
-      if (argb) {
-        std::uint32_t p;
-        std::memcpy(&p, row + sx * 4, sizeof p);
-        t = {{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-              static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)}};
-      } else {
-        std::memcpy(t.c, row + sx * 4, 4);
+      std::uint32_t p;
+      std::memcpy(&p, row + sx * 4, sizeof p);
+      // Most of a glyph surface is empty: one test passes over it.
+      if ((p >> 24) == 0) {
+        continue;
       }
-      Over(out + static_cast<std::size_t>(x + sx) * 4, t);
+      const Rgba s = argb ? FromArgb(p) : p;
+      Rgba d;
+      std::memcpy(&d, out + sx * 4, sizeof d);
+      d = Over(d, s);
+      std::memcpy(out + sx * 4, &d, sizeof d);
     }
   }
   SDL_UnlockSurface(src);
   if (!argb) {
     SDL_FreeSurface(src);
   }
+}
+
+/// One line of a label as the font library drew it: its glyphs, and their stroke when the
+/// label is outlined. Its width is the glyphs' (the stroke reaches past them on each side).
+struct LineGlyphs {
+  struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  using Surface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+  Surface fill;
+  Surface stroke;
+  int width() const { return fill ? fill->w : 0; }
+};
+
+/// Draws every line with the font library; the surfaces give the widths, so a line is laid
+/// out by the font once, not measured and then drawn.
+std::vector<LineGlyphs> DrawLines(TTF_Font* fill, TTF_Font* stroke,
+                                  const std::vector<std::string>& lines, SDL_Color fg,
+                                  SDL_Color bg) {
+  std::vector<LineGlyphs> drawn(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) {
+      continue;
+    }
+    drawn[i].fill.reset(TTF_RenderUTF8_Blended(fill, lines[i].c_str(), fg));
+    if (stroke != nullptr && drawn[i].fill) {
+      drawn[i].stroke.reset(TTF_RenderUTF8_Blended(stroke, lines[i].c_str(), bg));
+    }
+  }
+  return drawn;
 }
 
 }  // namespace
@@ -326,12 +386,13 @@ bool Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   }
   const int o = stroke != nullptr ? key.outlinePixels : 0;
   Measurer measure(fill);
-  const std::vector<std::string> lines = BreakLines(measure, key.text, key.wrapPixels);
-  std::vector<int> widths;
+  const std::vector<LineGlyphs> lines =
+      DrawLines(fill, stroke, BreakLines(measure, key.text, key.wrapPixels),
+                SDL_Color{key.rgb.r, key.rgb.g, key.rgb.b, 255},
+                SDL_Color{key.outline.r, key.outline.g, key.outline.b, key.outline.a});
   int widest = 0;
-  for (const std::string& line : lines) {
-    widths.push_back(measure(line));
-    widest = std::max(widest, widths.back());
+  for (const LineGlyphs& line : lines) {
+    widest = std::max(widest, line.width());
   }
   const int skip = TTF_FontLineSkip(fill);
   const int w = widest + 2 * o;
@@ -342,24 +403,19 @@ bool Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
     return true;
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4, 0);
-  const SDL_Color fg{key.rgb.r, key.rgb.g, key.rgb.b, 255};
-  const SDL_Color bg{key.outline.r, key.outline.g, key.outline.b, key.outline.a};
   // Strokes first, all lines, so no stroke covers the glyphs of the line above.
+  bool first = true;  // nothing drawn yet
   for (int pass = stroke != nullptr ? 0 : 1; pass < 2; ++pass) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i].empty()) {
-        continue;
-      }
-      const int ax =
-          key.align == 0 ? 0 : (key.align == 1 ? (widest - widths[i]) / 2 : widest - widths[i]);
-      const int ly = static_cast<int>(i) * skip;
-      SDL_Surface* s =
-          TTF_RenderUTF8_Blended(pass == 0 ? stroke : fill, lines[i].c_str(), pass == 0 ? bg : fg);
+      SDL_Surface* s = pass == 0 ? lines[i].stroke.get() : lines[i].fill.get();
       if (s == nullptr) {
         continue;
       }
-      Composite(pixels, w, h, s, pass == 0 ? ax : ax + o, pass == 0 ? ly : ly + o);
-      SDL_FreeSurface(s);
+      const int width = lines[i].width();
+      const int ax = key.align == 0 ? 0 : (key.align == 1 ? (widest - width) / 2 : widest - width);
+      const int ly = static_cast<int>(i) * skip;
+      Composite(pixels, w, h, s, pass == 0 ? ax : ax + o, pass == 0 ? ly : ly + o, first);
+      first = false;
     }
   }
   FontCache::Run run{std::make_shared<Texture>(w, h, std::move(pixels)), o};

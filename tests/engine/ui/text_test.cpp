@@ -1,9 +1,12 @@
 #include "engine/ui/text.h"
 
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +155,84 @@ TEST_F(TextTest, ShrinksWithItsObjectAndShowsNothingAtNoSize) {
   ASSERT_GT(full, 0.0f);
   EXPECT_NEAR(drawnWidth(0.5f), full * 0.5f, 1.0f);
   EXPECT_EQ(drawnWidth(0.0f), 0.0f);
+}
+
+/// The texture of the label as last drawn.
+const Texture* LabelTexture(UiTestWorld& world) {
+  world.RunFrames(1);
+  DrawList list;
+  world.ui().DrawOverlay(world.render().CurrentLetterbox(), list);
+  return list.commands().empty() ? nullptr : list.commands().back().texture;
+}
+
+// Red glyphs: every texel that shows is red, its edges only fade. The same glyphs in a blue
+// stroke: where the stroke is solid, each texel is red by the glyph's own coverage there and
+// blue by the rest, and the stroke shows solid blue around them.
+TEST_F(TextTest, GlyphsOverTheirStrokeBlendByTheGlyphsCoverage) {
+  text_->color = {1.0f, 0.0f, 0.0f, 1.0f};
+  text_->fontSize = 120;
+  const Texture* plainTexture = LabelTexture(world_);
+  ASSERT_NE(plainTexture, nullptr);
+  const std::vector<std::uint8_t> plain = plainTexture->pixels();
+  const int pw = plainTexture->width();
+  int edges = 0;
+  for (std::size_t i = 0; i < plain.size(); i += 4) {
+    if (plain[i + 3] == 0) {
+      continue;
+    }
+    edges += plain[i + 3] < 255 ? 1 : 0;
+    ASSERT_EQ(plain[i], 255) << "texel " << i / 4;
+    ASSERT_EQ(plain[i + 1], 0) << "texel " << i / 4;
+    ASSERT_EQ(plain[i + 2], 0) << "texel " << i / 4;
+  }
+  EXPECT_GT(edges, 0) << "anti-aliased edges";
+  // Its coverage is the font library's own, texel for texel (at a quarter of the design size).
+  constexpr int kPixelSize = 30;
+  TTF_Font* font = world_.ui().fonts().Get(false, kPixelSize, 0);
+  ASSERT_NE(font, nullptr);
+  SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, "LEVEL 1", SDL_Color{255, 0, 0, 255});
+  ASSERT_NE(glyphs, nullptr);
+  ASSERT_EQ(glyphs->format->format, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_EQ(glyphs->w, pw);
+  ASSERT_EQ(glyphs->h, plainTexture->height());
+  for (int y = 0; y < glyphs->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(glyphs->pixels) + y * glyphs->pitch;
+    for (int x = 0; x < glyphs->w; ++x) {
+      std::uint32_t argb;
+      std::memcpy(&argb, row + x * 4, sizeof argb);
+      ASSERT_EQ(plain[(static_cast<std::size_t>(y) * pw + x) * 4 + 3], argb >> 24)
+          << "at " << x << "," << y;
+    }
+  }
+  SDL_FreeSurface(glyphs);
+
+  text_->outline = true;
+  text_->outlineColor = {0.0f, 0.0f, 1.0f, 1.0f};
+  text_->outlineWidth = 6;
+  const Texture* strokedTexture = LabelTexture(world_);
+  ASSERT_NE(strokedTexture, nullptr);
+  const std::vector<std::uint8_t> stroked = strokedTexture->pixels();
+  const int sw = strokedTexture->width();
+  const int o = (sw - pw) / 2;  // the stroke's width in texels, on each side
+  ASSERT_GT(o, 0);
+  int blended = 0;
+  int blue = 0;
+  for (std::size_t i = 0; i < plain.size(); i += 4) {
+    const int x = static_cast<int>(i / 4) % pw + o;
+    const int y = static_cast<int>(i / 4) / pw + o;
+    const std::uint8_t* t = &stroked[(static_cast<std::size_t>(y) * sw + x) * 4];
+    if (t[3] != 255) {
+      continue;  // the stroke's own soft edge
+    }
+    const int coverage = plain[i + 3];
+    ASSERT_NEAR(t[0], coverage, 1) << "at " << x << "," << y;
+    ASSERT_EQ(t[1], 0) << "at " << x << "," << y;
+    ASSERT_NEAR(t[2], 255 - coverage, 1) << "at " << x << "," << y;
+    blended += coverage > 0 && coverage < 255 ? 1 : 0;
+    blue += coverage == 0 ? 1 : 0;
+  }
+  EXPECT_GT(blended, 0) << "the glyphs' edges over the stroke";
+  EXPECT_GT(blue, 0) << "the stroke around them";
 }
 
 /// Sets an environment variable for the scope and puts the old value back.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -38,6 +40,21 @@ class HeadlessEngine {
     }
     return pred();
   }
+  /// Runs frames until the predicate holds or limit of real time passed, pausing a
+  /// millisecond between frames so other threads get on (the task pool, a server); returns
+  /// whether it held. For waits on work outside the frame loop, which frame counts cannot bound.
+  template <typename Pred>
+  bool RunUntilInRealTime(Pred pred, std::chrono::milliseconds limit = kRealTimeLimit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!pred() && std::chrono::steady_clock::now() < deadline) {
+      RunFrames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+  /// How long RunUntilInRealTime waits by default: generous, so a slow machine passes and a
+  /// broken wait fails instead of hanging.
+  static constexpr std::chrono::milliseconds kRealTimeLimit{20000};
   /// Runs frames for seconds of real (unscaled) time, rounded up to whole frames.
   void RunSeconds(double seconds);
 

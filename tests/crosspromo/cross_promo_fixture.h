@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -134,12 +132,7 @@ class CrossPromoFixture : public ::testing::Test {
   /// Runs frames in real time until pred holds (20 s at most).
   template <typename Pred>
   bool RunUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred() && std::chrono::steady_clock::now() < deadline) {
-      host->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    return host->RunUntilInRealTime(pred);
   }
   /// Runs until the panel built its lists and every caching routine ended.
   bool Settle(LarkmoorSDK::CrossPromo& panel) {

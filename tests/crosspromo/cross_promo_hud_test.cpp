@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "crosspromo/cross_promo.h"
 #include "engine/core/transform.h"
@@ -38,12 +36,7 @@ class CrossPromoOnTheResultPages : public game_test::LevelFixture {
   /// Runs frames in real time (the server and the workers need it) until pred holds.
   template <typename Pred>
   bool RunUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred() && std::chrono::steady_clock::now() < deadline) {
-      h().RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    return h().RunUntilInRealTime(pred);
   }
 
   promo_server::PromoServer server{

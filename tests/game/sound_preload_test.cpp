@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/threaded_callback_manager.h"
@@ -60,12 +58,7 @@ class SoundPreload : public ::testing::Test {
   // Frames until the game scene is on screen: the boot waits for the workers, so real time
   // bounds it.
   bool RunIntoLevel() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!InLevel() && std::chrono::steady_clock::now() < deadline) {
-      harness->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return InLevel();
+    return harness->RunUntilInRealTime([&] { return InLevel(); });
   }
 
   std::vector<engine::AudioSource*> Effects() {

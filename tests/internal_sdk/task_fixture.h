@@ -24,24 +24,15 @@ class TaskFixture : public ::testing::Test {
   template <typename T>
   engine::Task<T> Await(engine::Tasks::Awaitable<T> work) {
     engine::Task<T> task = engine::Tasks::Spawn(engine::Tasks::Main(), std::move(work));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!task.IsReady() && std::chrono::steady_clock::now() < deadline) {
-      host.RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(task.IsReady()) << "the task did not end";
+    EXPECT_TRUE(host.RunUntilInRealTime([&] { return task.IsReady(); }, std::chrono::seconds(60)))
+        << "the task did not end";
     return task;
   }
 
   /// Runs frames until pred holds (real time, 20 s at most).
   template <typename Pred>
   bool RunUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred() && std::chrono::steady_clock::now() < deadline) {
-      host.RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return pred();
+    return host.RunUntilInRealTime(pred);
   }
 
   std::string Path(const std::string& name) const { return (folder / name).string(); }

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ads/threaded_callback_manager.h"
 #include "engine/audio/audio_system.h"
@@ -61,12 +59,7 @@ class LevelPicturesPreload : public ::testing::Test {
   // Frames until pred holds; the preloads wait for the workers, so real time bounds it.
   template <typename Pred>
   bool RunUntil(Pred pred) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred() && std::chrono::steady_clock::now() < deadline) {
-      harness->RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return pred();
+    return harness->RunUntilInRealTime(pred);
   }
   bool In(const char* scene) { return harness->engine().scenes().activeScene().name == scene; }
 

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -42,15 +40,7 @@ class AudioPreloadTest : public ::testing::Test {
 
   // Frames until the preload is done, with a real-time bound so a lost job fails the test.
   bool RunUntilDone(const AssetPreload& preload) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!preload.done()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return false;
-      }
-      host.RunFrames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return host.RunUntilInRealTime([&] { return preload.done(); });
   }
 
   AudioSource& MakeSource(std::shared_ptr<AudioClip> clip) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -24,15 +23,7 @@ using ThreadId = std::thread::id;
 // continuation fails the test instead of hanging it.
 template <typename Pred>
 bool RunFramesUntil(testing::HeadlessEngine& host, Pred pred) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    host.RunFrames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return host.RunUntilInRealTime(pred);
 }
 
 class TasksTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -121,6 +122,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
 
 void RenderDevice::Configure() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  software_ = software();
 }
 
 int RenderDevice::outputWidth() const {
@@ -177,7 +179,7 @@ void RenderDevice::Submit(const DrawList& list) {
           SDL_SetTextureAlphaMod(texture, 255);
         }
         SDL_RenderGeometry(renderer_, texture,
-                           reinterpret_cast<const SDL_Vertex*>(list.VerticesOf(c)), c.vertexCount,
+                           Vertices(list.VerticesOf(c), c.vertexCount, c.texture), c.vertexCount,
                            list.IndicesOf(c), c.indexCount);
         break;
       }
@@ -219,6 +221,33 @@ void RenderDevice::Submit(const DrawList& list) {
     }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+const SDL_Vertex* RenderDevice::Vertices(const DrawVertex* vertices, int count,
+                                         const Texture* texture) {
+  const auto* sdl = reinterpret_cast<const SDL_Vertex*>(vertices);
+  if (!software_) {
+    return sdl;
+  }
+  // SDL's software renderer draws two triangles that make a rectangle as one blit between
+  // whole pixels and whole texels, cutting the fractions off: a tile whose corner came out
+  // of the float maths a hair under a whole texel (511.99997) starts a texel early, and a
+  // tiled strip steps. Corners snap to a fine grid, nudged a hair above it.
+  snapped_.assign(sdl, sdl + count);
+  const auto snap = [](float v, float size) {
+    return (std::round(v * size * kSnapGrid) / kSnapGrid + kSnapBias) / size;
+  };
+  const float w = texture != nullptr ? static_cast<float>(texture->width()) : 0.0f;
+  const float h = texture != nullptr ? static_cast<float>(texture->height()) : 0.0f;
+  for (SDL_Vertex& v : snapped_) {
+    v.position.x = snap(v.position.x, 1.0f);
+    v.position.y = snap(v.position.y, 1.0f);
+    if (w > 0.0f && h > 0.0f) {
+      v.tex_coord.x = std::min(1.0f, snap(v.tex_coord.x, w));
+      v.tex_coord.y = std::min(1.0f, snap(v.tex_coord.y, h));
+    }
+  }
+  return snapped_.data();
 }
 
 void RenderDevice::Present() {

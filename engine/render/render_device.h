@@ -11,11 +11,13 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 struct SDL_Window;
 
 namespace engine {
 
 class DrawList;
+struct DrawVertex;
 class RenderTexture;
 class Texture;
 
@@ -74,11 +76,20 @@ class RenderDevice {
   const std::shared_ptr<const int>& lifeToken() const { return life_; }
 
  private:
+  /// On the software renderer positions and texel positions snap to 1/kSnapGrid, plus
+  /// kSnapBias (see Vertices).
+  static constexpr float kSnapGrid = 16.0f;
+  static constexpr float kSnapBias = 1.0f / 64.0f;
+
   RenderDevice(SDL_Renderer* renderer, SDL_Surface* surface);
   void Configure();
+  /// The vertices as SDL takes them; on the software renderer a snapped copy.
+  const SDL_Vertex* Vertices(const DrawVertex* vertices, int count, const Texture* texture);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen devices draw into this
+  bool software_ = false;
+  std::vector<SDL_Vertex> snapped_;  // reused by Vertices
   std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 

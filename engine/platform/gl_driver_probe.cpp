@@ -19,11 +19,11 @@ namespace {
 
 constexpr std::size_t kMaxAnswer = 256;
 
-/// The child's whole life: a hidden OpenGL window, its driver's name down the pipe, exit.
+/// The child's whole life: a hidden window with the renderer the game's window would get,
+/// its OpenGL driver's name (if any) down the pipe, exit.
 [[noreturn]] void AnswerAndExit(int out) {
   std::string name;
   if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     if (SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
       if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
         name = RenderDevice::GlDriverName(renderer);

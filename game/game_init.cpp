@@ -11,6 +11,7 @@
 #include "engine/scene/serialization.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/image.h"
+#include "engine/ui/ui_system.h"
 #include "game/game_data_manager.h"
 #include "sdk/analytics/game_analytics.h"
 
@@ -26,7 +27,8 @@ DG_REGISTER_COMPONENT(GameInit, "GameInit") {
   type.Field("ForceEnterGameCd", &GameInit::ForceEnterGameCd);
   type.Field("progressBar", &GameInit::progressBar)
       .Field("preloadAtlases", &GameInit::preloadAtlases)
-      .Field("preloadSounds", &GameInit::preloadSounds);
+      .Field("preloadSounds", &GameInit::preloadSounds)
+      .Field("prepareLabelsOf", &GameInit::prepareLabelsOf);
 }
 
 void GameInit::Awake() {
@@ -58,8 +60,18 @@ void GameInit::Start() {
       preload_.Add<engine::AudioClip>(sound);
     }
   }
+  if (engine::UiSystem* ui = engine().GetSystem<engine::UiSystem>()) {
+    for (const std::string& scene : prepareLabelsOf) {
+      ui->PrepareSceneLabels(scene);
+    }
+  }
   StartCoroutine(Loading());
   engine::Logger::SetPrinting(engine().developmentBuild());
+}
+
+bool GameInit::LabelsPending() {
+  const engine::UiSystem* ui = engine().GetSystem<engine::UiSystem>();
+  return ui != nullptr && ui->preparingSceneLabels();
 }
 
 void GameInit::ShowProgress(float value) {
@@ -96,7 +108,7 @@ engine::Routine GameInit::Loading() {
     if (frames++ == 1) {
       PreloadWornSkin();
     }
-    if (op->progress() >= kHeldLoadProgress && preload_.done() && isNext) {
+    if (op->progress() >= kHeldLoadProgress && preload_.done() && !LabelsPending() && isNext) {
       op->allowSceneActivation = true;
       ShowProgress(1.0f);
     }

@@ -19,7 +19,8 @@ class Image;
 /// a timeout passed. When frames are drawn, the art (preloadAtlases and the worn dog skin) is
 /// decoded on the worker pool and uploaded meanwhile, so the level's first frame does not; with
 /// an audio output, the sound effects (preloadSounds) are decoded there too, so no first play
-/// decodes in a frame. From its first frame it shows a progress bar that follows the held load,
+/// decodes in a frame; and the labels of other scenes (prepareLabelsOf) are drawn ahead, so
+/// no first opening draws glyphs. From its first frame it shows a progress bar that follows the held load,
 /// the decoding and the hand-over.
 class GameInit final : public engine::Component, public BootGate {
  public:
@@ -33,6 +34,9 @@ class GameInit final : public engine::Component, public BootGate {
   std::vector<std::string> preloadAtlases;
   /// Sound effects the game plays, decoded for the mixer while the bar shows.
   std::vector<std::string> preloadSounds;
+  /// Scenes whose shown labels are drawn ahead while the bar shows, so the first time one
+  /// opens it draws no glyphs (the home screen's large title).
+  std::vector<std::string> prepareLabelsOf;
 
   void LoadNext() { isNext = true; }
   void DestroyAd() { isNext = true; }
@@ -52,6 +56,8 @@ class GameInit final : public engine::Component, public BootGate {
   bool WillDraw();
   /// Whether an audio output is open, so decoded sounds are wanted.
   bool WillSound();
+  /// Whether labels of prepareLabelsOf are still being drawn ahead.
+  bool LabelsPending();
 
   float progress_ = 0.0f;
   engine::AssetPreload preload_;

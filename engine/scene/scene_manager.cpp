@@ -74,6 +74,15 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
   return Prepare(buildIndex, document) && Activate(buildIndex, document);
 }
 
+bool SceneManager::ReadScene(std::string_view name, Json& document) {
+  const int index = BuildIndexOf(name);
+  if (index < 0) {
+    LogError("Scene '{}' couldn't be read because it has not been added to the build list", name);
+    return false;
+  }
+  return Prepare(index, document);
+}
+
 int SceneManager::AddSceneLoaded(std::function<void(const SceneInfo&)> listener) {
   const int id = nextListener_++;
   loadedListeners_.emplace(id, std::move(listener));

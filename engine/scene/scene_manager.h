@@ -66,6 +66,9 @@ class SceneManager {
   bool LoadSceneNow(int buildIndex);
 
   const SceneInfo& activeScene() const { return active_; }
+  /// Reads a scene's file without loading it; false (with an error log) for an unknown
+  /// scene or a missing or broken file. A scene built in code reads as an empty document.
+  bool ReadScene(std::string_view name, Json& document);
 
   /// Called after a scene's objects woke up; returns an id for RemoveSceneLoaded.
   int AddSceneLoaded(std::function<void(const SceneInfo&)> listener);

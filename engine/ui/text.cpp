@@ -374,10 +374,12 @@ bool Text::Render(UiSystem& ui, const Key& key, float texelsPerDesignPixel) {
   renderedSize_ = {};
   FontCache& fonts = ui.fonts();
   const std::string runKey = RunKey(key);
+  drewGlyphs_ = false;
   if (const FontCache::Run* kept = fonts.FindRun(runKey)) {
     Show(*kept, texelsPerDesignPixel);
     return false;
   }
+  drewGlyphs_ = true;
   TTF_Font* fill = fonts.Get(key.bold, key.pixelSize, 0);
   TTF_Font* stroke =
       key.outlinePixels > 0 ? fonts.Get(key.bold, key.pixelSize, key.outlinePixels) : nullptr;

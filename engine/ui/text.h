@@ -51,6 +51,8 @@ class Text final : public Graphic {
   /// Times the label took new pixels: its string drawn into a texture, or the texture of
   /// the same string drawn the same way before (the UI keeps recent ones).
   int renderCount() const { return renders_; }
+  /// Whether the last of those drew glyphs (false: a kept drawing served).
+  bool drewGlyphs() const { return drewGlyphs_; }
   /// Size of the last drawn block in design pixels (zero before the first draw).
   Vector2 renderedSize() const { return renderedSize_; }
   /// The string the label's pixels show (empty before the first draw).
@@ -96,6 +98,7 @@ class Text final : public Graphic {
   Vector2 renderedSize_;
   int renders_ = 0;
   std::uint32_t preparedPass_ = 0;
+  bool drewGlyphs_ = false;
   bool digitsPending_ = false;  // drawn ahead, its font's digits not made yet
 };
 

@@ -6,12 +6,14 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font_cache.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scene_labels.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 
@@ -300,6 +302,9 @@ void UiSystem::OnRender() {
     UpdateLayout();
     layoutDue_ = false;
   }
+  if (!preparing_ && !previews_.empty()) {
+    DropPreviews();
+  }
   if (!preparing_ || preparationHeld_ || render_ == nullptr) {
     return;
   }
@@ -309,7 +314,8 @@ void UiSystem::OnRender() {
     return;
   }
   const Letterbox letterbox = render_->CurrentLetterbox();
-  int budget = kLabelsPreparedPerFrame;
+  const int perFrame = previews_.empty() ? kLabelsPreparedPerFrame : kSceneLabelsPreparedPerFrame;
+  int budget = perFrame;
   bool done = true;
   for (Canvas* canvas : SortedRootCanvases()) {
     UiDrawContext context;
@@ -322,7 +328,56 @@ void UiSystem::OnRender() {
     }
   }
   // A frame that drew nothing visited everything: the hidden labels are all ready.
-  preparing_ = !done || budget < kLabelsPreparedPerFrame;
+  preparing_ = !done || budget < perFrame;
+}
+
+bool UiSystem::PrepareSceneLabels(std::string_view sceneName) {
+  if (render_ == nullptr) {
+    return true;  // nothing is drawn, so there is nothing to draw ahead
+  }
+  Json document;
+  if (!engine_.scenes().ReadScene(sceneName, document)) {
+    return false;
+  }
+  // A scene built in code has no file to read its labels from.
+  const Json staged = ShownLabelsOf(
+      document.is_object() && document.contains("objects") ? document["objects"] : Json::array());
+  const std::size_t rootsBefore = engine_.roots().size();
+  ReadContext ctx;
+  engine_.BeginConstruction();
+  std::vector<GameObject*> roots;
+  try {
+    roots = ObjectSerializer::ReadObjects(engine_, staged, ctx);
+    ctx.RunFixups();
+  } catch (const std::exception& e) {  // never leave half a copy behind
+    LogError("UiSystem: the labels of scene '{}': {}: {}", sceneName, ctx.Where(), e.what());
+    const std::vector<GameObject*> partial(engine_.roots().begin() + rootsBefore,
+                                           engine_.roots().end());
+    for (GameObject* o : partial) {
+      engine_.DestroyImmediate(*o);
+    }
+    engine_.EndConstruction({});
+    return false;
+  }
+  engine_.EndConstruction(roots);
+  for (GameObject* root : roots) {
+    previews_.emplace_back(root);
+  }
+  return true;
+}
+
+void UiSystem::DropPreviews() {
+  for (const Ref<GameObject>& preview : previews_) {
+    if (GameObject* o = preview.Get()) {
+      engine_.Destroy(*o);
+    }
+  }
+  previews_.clear();
+}
+
+void UiSystem::OnSceneUnloaded() {
+  preparationHeld_ = false;
+  previews_.clear();  // gone with the scene
 }
 
 void UiSystem::OnFrameStart() {

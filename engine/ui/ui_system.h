@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine_system.h"
@@ -48,6 +49,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   /// Hidden labels whose glyphs are drawn ahead in one frame: one keeps the frame within a
   /// millisecond even for a large outlined label in a font size not opened yet.
   static constexpr int kLabelsPreparedPerFrame = 1;
+  /// The same while another scene's labels are drawn ahead (PrepareSceneLabels): a loading
+  /// screen waits for them, and its frames have time to spare.
+  static constexpr int kSceneLabelsPreparedPerFrame = 8;
 
   /// Canvases register while enabled (Canvas does this itself).
   void Register(Canvas& canvas);
@@ -83,7 +87,15 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   /// While held, nothing is drawn ahead: the game holds it through its busiest frames (a
   /// level in play) and lets go when they are over. Unloading a scene lets go too.
   void HoldPreparation(bool held) { preparationHeld_ = held; }
-  void OnSceneUnloaded() override { preparationHeld_ = false; }
+  /// Draws ahead into the label cache the labels another scene shows as it loads, so its
+  /// first frame finds them drawn: the scene's canvases, only their layout and labels, are
+  /// built here hidden (ShownLabelsOf), their labels drawn as a hidden page's, and the copy
+  /// is dropped once nothing is left to draw. A label whose text a script sets as the scene
+  /// opens is drawn then. False (logged) when the scene cannot be read or built.
+  bool PrepareSceneLabels(std::string_view sceneName);
+  /// Whether a scene's labels asked for are still being drawn ahead.
+  bool preparingSceneLabels() const { return !previews_.empty(); }
+  void OnSceneUnloaded() override;
   int overlayOrder() const override { return 1000; }
   void DrawOverlay(const Letterbox& letterbox, DrawList& list) override;
 
@@ -97,6 +109,7 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
 
   std::vector<Canvas*> SortedRootCanvases() const;
   void EndPress(Vector2 screen, bool released);
+  void DropPreviews();
 
   Engine& engine_;
   InputSystem* input_ = nullptr;
@@ -109,6 +122,7 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
   std::uint32_t preparePass_ = 0;
   bool preparationHeld_ = false;
+  std::vector<Ref<GameObject>> previews_;  // PrepareSceneLabels' copies, until drawn
   bool canvasCameOn_ = false;  // in this frame: nothing is drawn ahead until the next  // a new
                                // pass over the hidden labels each time
 };

@@ -14,6 +14,7 @@
 #include "engine/tasks/task_system.h"
 #include "engine/testing/play_harness.h"
 #include "engine/testing/temp_data_folder.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_data_manager.h"
 #include "sdk/ads/simulated_ad_network.h"
@@ -25,9 +26,9 @@ namespace {
 constexpr int kDeviceWidth = 270;
 constexpr int kDeviceHeight = 480;
 
-// The real boot, game and home scenes drawn on a device with the task pool: the level
-// pictures belong to the home screen, not to the first level.
-class LevelPicturesPreload : public ::testing::Test {
+// The real boot, game and home scenes drawn on a device with the task pool, as a new player
+// goes from the first level to the home screen.
+class BootToHome : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::DataFolder::SetOverride(dataDir.path());
@@ -74,11 +75,12 @@ class LevelPicturesPreload : public ::testing::Test {
     return atlas != nullptr && atlas->decoded();
   }
 
-  engine::testing::TempDataFolder dataDir{"levelpics-preload"};
+  engine::testing::TempDataFolder dataDir{"boot-to-home"};
   std::unique_ptr<engine::testing::PlayHarness> harness;
 };
 
-TEST_F(LevelPicturesPreload, TheFirstLevelHoldsNoneAndTheHomeScreenDecodesThem) {
+// The level pictures belong to the home screen, not to the first level.
+TEST_F(BootToHome, TheFirstLevelHoldsNoLevelPicturesAndTheHomeScreenDecodesThem) {
   ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
   ASSERT_TRUE(RunUntil([&] { return In("Level"); })) << "the boot never handed over";
   harness->RunFrames(60);
@@ -87,6 +89,29 @@ TEST_F(LevelPicturesPreload, TheFirstLevelHoldsNoneAndTheHomeScreenDecodesThem) 
   ASSERT_TRUE(RunUntil([&] { return In("Home"); }));
   EXPECT_TRUE(RunUntil([&] { return PicturesDecoded(); }))
       << "the home screen left the level pictures for the selector's first frame";
+}
+
+// The boot draws the home screen's labels ahead: the first time a player opens it, its
+// title and buttons draw no glyphs, though the level's pages were drawn ahead since.
+TEST_F(BootToHome, TheHomeScreenOpensWithTheLabelsTheBootDrew) {
+  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(RunUntil([&] { return In("Level"); })) << "the boot never handed over";
+  auto* ui = harness->engine().GetSystem<engine::UiSystem>();
+  ASSERT_FALSE(ui->fonts().regularFile().empty()) << "the UI font is installed";
+  ASSERT_TRUE(harness->RunUntil([&] { return !ui->preparing(); }, 600));
+  harness->engine().scenes().LoadScene("Home");
+  ASSERT_TRUE(RunUntil([&] { return In("Home"); }));
+  harness->RunFrames(1);
+  int checked = 0;
+  for (const engine::Text* label : harness->engine().FindObjectsOfType<engine::Text>()) {
+    if (label->text != "Doodle Guard" && label->text != "PLAY" && label->text != "LEVELS") {
+      continue;
+    }
+    ++checked;
+    EXPECT_GE(label->renderCount(), 1) << label->text;
+    EXPECT_FALSE(label->drewGlyphs()) << label->text << " drew its glyphs as the screen opened";
+  }
+  EXPECT_EQ(checked, 3) << "the title, PLAY and LEVELS";
 }
 
 }  // namespace

@@ -20,22 +20,19 @@ struct Pose {
 GameObject* Build(const Json& entry, ReadContext& ctx, const std::string& source, Transform* parent,
                   std::optional<Pose> pose) {
   Engine& engine = Engine::Current();
-  const std::size_t rootsBefore = engine.roots().size();
-  engine.BeginConstruction();
-  GameObject* root = nullptr;
-  try {
-    root = &ObjectSerializer::ReadObject(engine, entry, nullptr, ctx);
-    ctx.RunFixups();
-  } catch (const std::exception& e) {  // a codec's own failure too: never leave half a tree
-    LogError("{}: {}: {}", source, ctx.Where(), e.what());
-    const std::vector<GameObject*> partial(engine.roots().begin() + rootsBefore,
-                                           engine.roots().end());
-    for (GameObject* o : partial) {
-      engine.DestroyImmediate(*o);
-    }
-    engine.EndConstruction({});
+  std::vector<GameObject*> roots;
+  std::string error;
+  if (!ObjectSerializer::ConstructObjects(
+          engine, ctx,
+          [&] {
+            return std::vector<GameObject*>{
+                &ObjectSerializer::ReadObject(engine, entry, nullptr, ctx)};
+          },
+          roots, error)) {
+    LogError("{}: {}", source, error);
     return nullptr;
   }
+  GameObject* root = roots.front();
   root->SetName(root->name() + kCloneSuffix);
   if (parent != nullptr) {
     root->transform().SetParent(parent, false);

@@ -146,25 +146,20 @@ bool SceneManager::Prepare(int buildIndex, Json& document) {
 
 bool SceneManager::Activate(int buildIndex, const Json& document) {
   const SceneEntry& entry = build_[buildIndex];
-  engine_.BeginConstruction();
-  const std::size_t rootsBefore = engine_.roots().size();
   std::vector<GameObject*> roots;
   if (entry.build) {
+    const std::size_t rootsBefore = engine_.roots().size();
+    engine_.BeginConstruction();
     entry.build(engine_);
     roots.assign(engine_.roots().begin() + rootsBefore, engine_.roots().end());
   } else {
     ReadContext ctx;
-    try {
-      roots = ObjectSerializer::ReadObjects(engine_, document["objects"], ctx);
-      ctx.RunFixups();
-    } catch (const std::exception& e) {  // a codec's own failure too: never leave half a scene
-      LogError("scene '{}' ({}): {}: {}", entry.name, entry.path, ctx.Where(), e.what());
-      const std::vector<GameObject*> partial(engine_.roots().begin() + rootsBefore,
-                                             engine_.roots().end());
-      for (GameObject* o : partial) {
-        engine_.DestroyImmediate(*o);
-      }
-      engine_.EndConstruction({});
+    std::string error;
+    if (!ObjectSerializer::ConstructObjects(
+            engine_, ctx,
+            [&] { return ObjectSerializer::ReadObjects(engine_, document["objects"], ctx); }, roots,
+            error)) {
+      LogError("scene '{}' ({}): {}", entry.name, entry.path, error);
       return false;  // the current scene stays
     }
   }

@@ -326,6 +326,28 @@ std::vector<const FieldInfo*> TypeRegistry::AllFields(const TypeInfo& type) cons
 
 // ---- object trees ----
 
+bool ObjectSerializer::ConstructObjects(Engine& engine, ReadContext& ctx,
+                                        const std::function<std::vector<GameObject*>()>& read,
+                                        std::vector<GameObject*>& roots, std::string& error) {
+  const std::size_t rootsBefore = engine.roots().size();
+  engine.BeginConstruction();
+  try {
+    roots = read();
+    ctx.RunFixups();
+    return true;
+  } catch (const std::exception& e) {
+    error = ctx.Where() + ": " + e.what();
+  }
+  const std::vector<GameObject*> partial(engine.roots().begin() + rootsBefore,
+                                         engine.roots().end());
+  for (GameObject* o : partial) {
+    engine.DestroyImmediate(*o);
+  }
+  engine.EndConstruction({});
+  roots.clear();
+  return false;
+}
+
 std::vector<GameObject*> ObjectSerializer::ReadObjects(Engine& engine, const Json& objects,
                                                        ReadContext& ctx) {
   if (!objects.is_array()) {

@@ -407,6 +407,14 @@ bool RegisterComponentType(const char* name, void (*describe)(TypeBuilder<T>&)) 
 /// Reads object trees from scene and prefab JSON and writes them back.
 class ObjectSerializer {
  public:
+  /// Starts a construction and builds objects in it with read (which reads them through ctx
+  /// and returns the roots), then runs the fixups. On any failure, a codec's own too,
+  /// everything it built is destroyed, the construction ended, and false returned with
+  /// "<where>: <what>" in error: never half a tree. On success the construction stays open
+  /// for the caller to end with EndConstruction(roots) when the objects may wake.
+  static bool ConstructObjects(Engine& engine, ReadContext& ctx,
+                               const std::function<std::vector<GameObject*>()>& read,
+                               std::vector<GameObject*>& roots, std::string& error);
   /// Builds the objects of a list (scene roots) under construction; throws on errors.
   static std::vector<GameObject*> ReadObjects(Engine& engine, const Json& objects,
                                               ReadContext& ctx);

@@ -342,21 +342,13 @@ bool UiSystem::PrepareSceneLabels(std::string_view sceneName) {
   // A scene built in code has no file to read its labels from.
   const Json staged = ShownLabelsOf(
       document.is_object() && document.contains("objects") ? document["objects"] : Json::array());
-  const std::size_t rootsBefore = engine_.roots().size();
   ReadContext ctx;
-  engine_.BeginConstruction();
   std::vector<GameObject*> roots;
-  try {
-    roots = ObjectSerializer::ReadObjects(engine_, staged, ctx);
-    ctx.RunFixups();
-  } catch (const std::exception& e) {  // never leave half a copy behind
-    LogError("UiSystem: the labels of scene '{}': {}: {}", sceneName, ctx.Where(), e.what());
-    const std::vector<GameObject*> partial(engine_.roots().begin() + rootsBefore,
-                                           engine_.roots().end());
-    for (GameObject* o : partial) {
-      engine_.DestroyImmediate(*o);
-    }
-    engine_.EndConstruction({});
+  std::string error;
+  if (!ObjectSerializer::ConstructObjects(
+          engine_, ctx, [&] { return ObjectSerializer::ReadObjects(engine_, staged, ctx); }, roots,
+          error)) {
+    LogError("UiSystem: the labels of scene '{}': {}", sceneName, error);
     return false;
   }
   engine_.EndConstruction(roots);

@@ -4,56 +4,41 @@
 #include <string>
 #include <vector>
 
-#include "ads/threaded_callback_manager.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
-#include "engine/storage/data_folder.h"
-#include "engine/storage/prefs_system.h"
-#include "engine/tasks/task_system.h"
 #include "engine/testing/headless_engine.h"
 #include "engine/testing/play_harness.h"
-#include "engine/testing/temp_data_folder.h"
 #include "game/audio_manager.h"
 #include "game/game_init.h"
-#include "sdk/ads/simulated_ad_network.h"
+#include "tests/support/boot_fixture.h"
 
 namespace game_test {
 namespace {
 
 // The real boot scene with an audio output (SDL's dummy driver) and the task pool: its sound
 // effects are decoded on the workers while it shows.
-class SoundPreload : public ::testing::Test {
+class SoundPreload : public test_support::BootFixture {
  protected:
+  SoundPreload() : BootFixture("sound-preload") {}
+
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::DataFolder::SetOverride(dataDir.path());
-    ThreadedCallbackManager::ClearPending();
-    sdk::AdNetworkSettings settings;
-    settings.autoClose = true;
-    sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>(settings));
-    engine::testing::PlayOptions options;
-    options.setup = [](engine::Engine& e) {
-      e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
-      e.AddSystem<engine::TaskSystem>();
-      e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Device);
-    };
-    harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
-    harness->engine().scenes().SetBuildList(
+    StartHarness(
+        [](engine::Engine& e) {
+          e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Device);
+        },
         {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
     audio = harness->engine().GetSystem<engine::AudioSystem>();
     ASSERT_TRUE(audio->deviceOpen()) << "the dummy audio driver opens";
   }
   void TearDown() override {
-    harness.reset();
-    sdk::Mediation::Install(nullptr);
-    ThreadedCallbackManager::ClearPending();
-    engine::DataFolder::SetOverride({});
+    BootFixture::TearDown();
     engine::AudioListener::Reset();
   }
 
-  bool InLevel() { return harness->engine().scenes().activeScene().name == "Level"; }
+  bool InLevel() { return In("Level"); }
 
   // Frames until the game scene is on screen: the boot waits for the workers, so real time
   // bounds it.
@@ -70,9 +55,7 @@ class SoundPreload : public ::testing::Test {
             manager->buttonAudio.Get(), manager->breakAudio.Get()};
   }
 
-  engine::testing::TempDataFolder dataDir{"sound-preload"};
   engine::testing::LogCapture log;
-  std::unique_ptr<engine::testing::PlayHarness> harness;
   engine::AudioSystem* audio = nullptr;
 };
 

@@ -3,21 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "ads/threaded_callback_manager.h"
 #include "engine/audio/audio_system.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/storage/data_folder.h"
-#include "engine/storage/prefs_system.h"
-#include "engine/tasks/task_system.h"
 #include "engine/testing/play_harness.h"
-#include "engine/testing/temp_data_folder.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_data_manager.h"
-#include "sdk/ads/simulated_ad_network.h"
+#include "tests/support/boot_fixture.h"
 
 namespace ui_test {
 namespace {
@@ -28,33 +23,21 @@ constexpr int kDeviceHeight = 480;
 
 // The real boot, game and home scenes drawn on a device with the task pool, as a new player
 // goes from the first level to the home screen.
-class BootToHome : public ::testing::Test {
+class BootToHome : public test_support::BootFixture {
  protected:
+  BootToHome() : BootFixture("boot-to-home") {}
+
   void SetUp() override {
-    engine::DataFolder::SetOverride(dataDir.path());
-    ThreadedCallbackManager::ClearPending();
-    sdk::AdNetworkSettings settings;
-    settings.autoClose = true;
-    sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>(settings));
-    engine::testing::PlayOptions options;
-    options.setup = [](engine::Engine& e) {
-      e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
-      e.AddSystem<engine::TaskSystem>();
-      e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
-      auto& render = e.AddSystem<engine::RenderSystem>(e);
-      e.AddSystem<engine::UiSystem>(e);
-      render.AttachDevice(engine::RenderDevice::CreateOffscreen(kDeviceWidth, kDeviceHeight));
-    };
-    harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
-    harness->engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                             {"Level", "scenes/level.json", {}},
-                                             {"Home", "scenes/home.json", {}}});
-  }
-  void TearDown() override {
-    harness.reset();
-    sdk::Mediation::Install(nullptr);
-    ThreadedCallbackManager::ClearPending();
-    engine::DataFolder::SetOverride({});
+    StartHarness(
+        [](engine::Engine& e) {
+          e.AddSystem<engine::AudioSystem>(engine::AudioSystem::Output::Silent);
+          auto& render = e.AddSystem<engine::RenderSystem>(e);
+          e.AddSystem<engine::UiSystem>(e);
+          render.AttachDevice(engine::RenderDevice::CreateOffscreen(kDeviceWidth, kDeviceHeight));
+        },
+        {{"Boot", "scenes/boot.json", {}},
+         {"Level", "scenes/level.json", {}},
+         {"Home", "scenes/home.json", {}}});
   }
 
   // Frames until pred holds; the preloads wait for the workers, so real time bounds it.
@@ -62,7 +45,6 @@ class BootToHome : public ::testing::Test {
   bool RunUntil(Pred pred) {
     return harness->RunUntilInRealTime(pred);
   }
-  bool In(const char* scene) { return harness->engine().scenes().activeScene().name == scene; }
 
   // Whether the level pictures' image is decoded or on the device.
   bool PicturesDecoded() {
@@ -74,9 +56,6 @@ class BootToHome : public ::testing::Test {
         harness->engine().assets().Cached<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
     return atlas != nullptr && atlas->decoded();
   }
-
-  engine::testing::TempDataFolder dataDir{"boot-to-home"};
-  std::unique_ptr<engine::testing::PlayHarness> harness;
 };
 
 // The level pictures belong to the home screen, not to the first level.

@@ -20,24 +20,12 @@ namespace {
 using test::Near;
 using test::RenderTestWorld;
 
-const Color32 kBlue{0, 0, 255, 255};
-const Color32 kRed{255, 0, 0, 255};
-const Color32 kGreen{0, 255, 0, 255};
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::Square;
 const Color32 kWhite{255, 255, 255, 255};
 const Color32 kBlack{0, 0, 0, 255};
-
-/// A plain sprite one world unit a side.
-std::shared_ptr<Sprite> Plain(Color32 c) {
-  constexpr int kTexels = 100;
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(kTexels) * kTexels * 4);
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    px[i] = c.r;
-    px[i + 1] = c.g;
-    px[i + 2] = c.b;
-    px[i + 3] = c.a;
-  }
-  return Sprite::FromTexture(std::make_shared<Texture>(kTexels, kTexels, std::move(px)));
-}
 
 /// A red square of ground (-1..1) and above it a green stroke local to its object, lying
 /// across the ground at y 0.5 from x -2 to 2, drawn for a few frames so both are kept.
@@ -94,7 +82,7 @@ const KeptMeshCase kKeptMeshCases[] = {
      },
      {{{0, -0.5f}, kWhite}}},
     {"TheGroundsSprite",
-     [](Scene& s) { s.poly->sprite = Plain(kGreen); },
+     [](Scene& s) { s.poly->sprite = Square(kGreen); },
      {{{0, -0.5f}, kBlack}, {{0.5f, -0.5f}, kBlack}, {{0.07f, -0.93f}, kBlack}}},
     {"TheGroundMoved",
      [](Scene& s) {

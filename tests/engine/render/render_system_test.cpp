@@ -21,21 +21,10 @@ namespace {
 using test::Near;
 using test::RenderTestWorld;
 
-const Color32 kBlue{0, 0, 255, 255};
-const Color32 kRed{255, 0, 0, 255};
-const Color32 kGreen{0, 255, 0, 255};
-
-/// A plain square sprite of one colour, 100 texels (one world unit) a side.
-std::shared_ptr<Sprite> Square(Color32 c, int texels = 100) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(texels) * texels * 4);
-  for (std::size_t i = 0; i < px.size(); i += 4) {
-    px[i] = c.r;
-    px[i + 1] = c.g;
-    px[i + 2] = c.b;
-    px[i + 3] = c.a;
-  }
-  return Sprite::FromTexture(std::make_shared<Texture>(texels, texels, std::move(px)));
-}
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
+using test::Square;
 
 SpriteRenderer& AddSprite(RenderTestWorld& world, Vector3 at, Color32 c, int order = 0,
                           float scale = 1.0f) {

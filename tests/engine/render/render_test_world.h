@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,9 +14,27 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/scene/asset_database.h"
 
 namespace engine::test {
+
+inline const Color32 kRed{255, 0, 0, 255};
+inline const Color32 kGreen{0, 255, 0, 255};
+inline const Color32 kBlue{0, 0, 255, 255};
+
+/// A plain square sprite of one colour, 100 texels (one world unit) a side.
+inline std::shared_ptr<Sprite> Square(Color32 c, int texels = 100) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(texels) * texels * 4);
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    px[i] = c.r;
+    px[i + 1] = c.g;
+    px[i + 2] = c.b;
+    px[i + 3] = c.a;
+  }
+  return Sprite::FromTexture(std::make_shared<Texture>(texels, texels, std::move(px)));
+}
 
 /// An engine on a manual clock (frames of exactly 1/60 s) with the input and render
 /// systems, drawing on an offscreen software device of a small output size, so tests read

@@ -17,9 +17,9 @@ using test::Near;
 
 using test::RenderTestWorld;
 
-const Color32 kRed{255, 0, 0, 255};
-const Color32 kGreen{0, 255, 0, 255};
-const Color32 kBlue{0, 0, 255, 255};
+using test::kBlue;
+using test::kGreen;
+using test::kRed;
 
 // 40 texels at 20 a unit: every test sprite is 2 x 2 world units.
 constexpr int kTexels = 40;

@@ -122,7 +122,10 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
 
 void RenderDevice::Configure() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  software_ = software();
+  // A renderer keeps its kind for its life.
+  SDL_RendererInfo info;
+  software_ =
+      SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 int RenderDevice::outputWidth() const {
@@ -145,11 +148,6 @@ std::string RenderDevice::name() const {
     return "unknown";
   }
   return info.name;
-}
-
-bool RenderDevice::software() const {
-  SDL_RendererInfo info;
-  return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void RenderDevice::Clear(Color color) {

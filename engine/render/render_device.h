@@ -52,7 +52,7 @@ class RenderDevice {
   /// The renderer's name ("opengl", "software", ...).
   std::string name() const;
   /// Whether SDL draws it on the CPU (no accelerated renderer, or offscreen).
-  bool software() const;
+  bool software() const { return software_; }
 
   /// Fills the whole target with a colour (no blending).
   void Clear(Color color);

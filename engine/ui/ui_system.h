@@ -119,12 +119,11 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   Press press_;
   bool layoutDue_ = true;  // a frame started since the frame's layout was last made
   long long layoutPasses_ = 0;
-  bool preparing_ = false;  // set when a canvas comes on, cleared when nothing is left
-  std::uint32_t preparePass_ = 0;
+  bool preparing_ = false;         // set when a canvas comes on, cleared when nothing is left
+  std::uint32_t preparePass_ = 0;  // bumped when a canvas comes on: a new pass over hidden labels
   bool preparationHeld_ = false;
   std::vector<Ref<GameObject>> previews_;  // PrepareSceneLabels' copies, until drawn
-  bool canvasCameOn_ = false;  // in this frame: nothing is drawn ahead until the next  // a new
-                               // pass over the hidden labels each time
+  bool canvasCameOn_ = false;              // in this frame: nothing is drawn ahead until the next
 };
 
 }  // namespace engine

@@ -124,6 +124,11 @@ void UIManager::Awake() {
   Instance = this;
   startClock = false;
   timer = timerMax;
+  // The scene's first frame is drawn before Start: its texts must not show the scene
+  // file's placeholders. The level controller wakes first, so its level is known here.
+  gameController = GameController::instance.Get();
+  UpdateLevelUI();
+  UpdataCoinUI();
 }
 
 void UIManager::OnEnable() {

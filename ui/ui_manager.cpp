@@ -223,8 +223,12 @@ engine::Routine UIManager::WinSequence() {
   SetShown(complete, true);
   SetShown(crossPromo, true);
   co_await engine::WaitForSeconds{kResultPageDelay};
-  // Play wraps to the first level after the last; the page says so first.
-  SetShown(allComplete, LastLevelWon());
+  // Play wraps to the first level after the last; the page says so, in the place of the
+  // level's own ribbon, above the panel and clear of the cross-promotion panel.
+  if (LastLevelWon()) {
+    SetShown(complete, false);
+    SetShown(allComplete, true);
+  }
   SetShown(winPanel, true);
   if (gameController) {
     gameController->SaveData();

@@ -73,7 +73,8 @@ class UIManager final : public LevelHud {
   engine::Ref<engine::GameObject> endPoint;
   /// The coin the coin flight copies.
   engine::Ref<engine::GameObject> coinPrefab;
-  /// The win page's note that every level is complete, shown when the last level is won.
+  /// The win page's note that every level is complete and what comes next, shown in the
+  /// place of complete when the last level is won.
   engine::Ref<engine::GameObject> allComplete;
 
   /// Shows and starts the level clock (play started).

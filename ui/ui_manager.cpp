@@ -152,6 +152,7 @@ void UIManager::Update() {
     TickClock();
   }
   ShowInkAmount();
+  HideUsedInkOffer();
   if (engine::Input::GetKeyDown(engine::Key::R)) {
     Replay();
   } else if (engine::Input::GetKeyDown(engine::Key::Escape)) {
@@ -317,6 +318,14 @@ void UIManager::ShowInkAmount() {
   DrawingManager* drawing = DrawingManager::Instance.Get();
   if (inkAmont && drawing != nullptr) {
     inkAmont->fillAmount = drawing->GetInk();
+  }
+}
+
+void UIManager::HideUsedInkOffer() {
+  // Once its reward is paid the ink is unlimited: a second video would buy nothing.
+  DrawingManager* drawing = DrawingManager::Instance.Get();
+  if (drawing != nullptr && drawing->isInfinite) {
+    SetShown(InkBTN, false);
   }
 }
 

@@ -111,6 +111,8 @@ class UIManager final : public LevelHud {
  private:
   void OnUpdateUI();
   void OnPaintStart();
+  /// The extra-ink button goes once its reward was paid in this attempt.
+  void HideUsedInkOffer();
   void TickClock();
   void StartFail();
   engine::Routine FailSequence();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game_scene_fixture.h"
 #include "ui/home_manager.h"
@@ -17,6 +18,8 @@ constexpr int kStartCoins = 57;
 constexpr int kDoubleCoins = 40;
 // Frames a scene change may take: the win page's wait before it moves on, and slack.
 constexpr int kSceneChangeFrames = 200;
+// The extra-ink button's reward check comes every 91 frames.
+constexpr int kRewardCheckFrames = 120;
 
 /// The game scene drawn as the app draws it: the HUD of the frame a level opens in.
 class LevelHudTest : public GameSceneTest {
@@ -46,6 +49,10 @@ class LevelHudTest : public GameSceneTest {
     EXPECT_EQ(hud().levelText->drawnText(), level);
     EXPECT_EQ(hud().coinText->drawnText(), std::to_string(coins));
   }
+  void Tap(engine::Vector2 point) {
+    h().TouchScreen().DownAt(point).Hold(2).Up();
+    h().RunTouches();
+  }
 };
 
 TEST_F(LevelHudTest, EveryLevelsFirstDrawnFrameShowsItsLevelAndTheCoins) {
@@ -69,6 +76,28 @@ TEST_F(LevelHudTest, EveryLevelsFirstDrawnFrameShowsItsLevelAndTheCoins) {
   ASSERT_TRUE(h().RunUntil([] { return HomeManager::instance.Get() != nullptr; }, 10));
   DrawFirstFrameOfTheNextLevel([] { HomeManager::instance->Play(); });
   ExpectFirstFrameShows("LEVEL 21", kStartCoins + kDoubleCoins);
+}
+
+TEST_F(LevelHudTest, TheExtraInkButtonGoesOnceItsRewardIsPaid) {
+  PlayLevel(1);
+  engine::GameObject& button = *hud().InkBTN;
+  ASSERT_TRUE(h().RunUntil([&] { return button.GetComponent<engine::Button>()->interactable; },
+                           kRewardCheckFrames));
+
+  ads->pays = false;
+  Tap(Centre(button));
+  h().RunFrames(3);
+  ASSERT_EQ(ads->rewardRequests, 1);
+  EXPECT_FALSE(drawing().isInfinite);
+  EXPECT_TRUE(Shown(hud().InkBTN)) << "a video closed early bought nothing: the offer stays";
+
+  ads->pays = true;
+  Tap(Centre(button));
+  h().RunFrames(3);
+  ASSERT_EQ(ads->rewardRequests, 2);
+  EXPECT_TRUE(drawing().isInfinite);
+  EXPECT_FALSE(Shown(hud().InkBTN)) << "a second video would buy nothing";
+  EXPECT_EQ(controller().currentState, GameController::STATE::DRAWING) << "no stroke was drawn";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/net/http_probe.h"
+#include "engine/platform/app_absence.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
 #include "engine/storage/build_settings.h"
@@ -60,6 +61,13 @@ const char* RewardTypeName(BaseAdsManager::RewardType type) {
 
 DebugManager* Panel() {
   return DebugManager::instance.Get();
+}
+
+// A glance at another window is not leaving the game; hidden, or out of focus for long, is.
+bool CameBackFromAway(engine::Engine& engine) {
+  const auto* absence = engine.GetSystem<engine::AppAbsence>();
+  return absence == nullptr || absence->hidden ||
+         absence->seconds > MAXAdsManager::kUnfocusedSecondsAway;
 }
 
 }  // namespace
@@ -220,6 +228,11 @@ void MAXAdsManager::NotShowOpenAd() {
 void MAXAdsManager::OnApplicationPause(bool paused) {
   engine::Log("App Open Show1111");
   if (paused || !appopened) {
+    return;
+  }
+  if (!CameBackFromAway(engine())) {
+    engine::Log("App open ad not offered: the window was only out of focus for {:.1f} s",
+                engine().GetSystem<engine::AppAbsence>()->seconds);
     return;
   }
   engine::Log("App Open Show1111");

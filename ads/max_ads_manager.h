@@ -10,13 +10,17 @@
 #include "sdk/analytics/game_analytics.h"
 
 /// The ad manager that ships: drives the mediation SDK for app-open ads (on return to the
-/// game), interstitials (at breaks, behind a cooldown), rewarded videos (reward handed to
-/// the main thread) and one bottom banner (re-shown after every scene load). It pauses the
-/// game while a full-screen ad is open and retries failed loads with back-off. SDK events
-/// may come from any thread: each is handed to the main thread through
+/// game after it was really away), interstitials (at breaks, behind a cooldown), rewarded videos
+/// (reward handed to the main thread) and one bottom banner (re-shown after every scene load). It
+/// pauses the game while a full-screen ad is open and retries failed loads with back-off. SDK
+/// events may come from any thread: each is handed to the main thread through
 /// ThreadedCallbackManager before it touches game state.
 class MAXAdsManager final : public BaseAdsManager {
  public:
+  /// A return after the window was only out of focus offers the app-open ad once it was
+  /// away longer than this; a return from minimised or hidden always does.
+  static constexpr double kUnfocusedSecondsAway = 60.0;
+
   /// The mediation SDK key and ad unit ids; from the build settings ("ads" section)
   /// unless the scene sets them.
   std::string SDK_KEY_STR;

@@ -124,6 +124,11 @@ void UIManager::Awake() {
   Instance = this;
   startClock = false;
   timer = timerMax;
+  // The scene's first frame is drawn before Start: its texts must not show the scene
+  // file's placeholders. The level controller wakes first, so its level is known here.
+  gameController = GameController::instance.Get();
+  UpdateLevelUI();
+  UpdataCoinUI();
 }
 
 void UIManager::OnEnable() {
@@ -147,6 +152,7 @@ void UIManager::Update() {
     TickClock();
   }
   ShowInkAmount();
+  HideUsedInkOffer();
   if (engine::Input::GetKeyDown(engine::Key::R)) {
     Replay();
   } else if (engine::Input::GetKeyDown(engine::Key::Escape)) {
@@ -218,8 +224,12 @@ engine::Routine UIManager::WinSequence() {
   SetShown(complete, true);
   SetShown(crossPromo, true);
   co_await engine::WaitForSeconds{kResultPageDelay};
-  // Play wraps to the first level after the last; the page says so first.
-  SetShown(allComplete, LastLevelWon());
+  // Play wraps to the first level after the last; the page says so, in the place of the
+  // level's own ribbon, above the panel and clear of the cross-promotion panel.
+  if (LastLevelWon()) {
+    SetShown(complete, false);
+    SetShown(allComplete, true);
+  }
   SetShown(winPanel, true);
   if (gameController) {
     gameController->SaveData();
@@ -308,6 +318,14 @@ void UIManager::ShowInkAmount() {
   DrawingManager* drawing = DrawingManager::Instance.Get();
   if (inkAmont && drawing != nullptr) {
     inkAmont->fillAmount = drawing->GetInk();
+  }
+}
+
+void UIManager::HideUsedInkOffer() {
+  // Once its reward is paid the ink is unlimited: a second video would buy nothing.
+  DrawingManager* drawing = DrawingManager::Instance.Get();
+  if (drawing != nullptr && drawing->isInfinite) {
+    SetShown(InkBTN, false);
   }
 }
 

@@ -73,7 +73,8 @@ class UIManager final : public LevelHud {
   engine::Ref<engine::GameObject> endPoint;
   /// The coin the coin flight copies.
   engine::Ref<engine::GameObject> coinPrefab;
-  /// The win page's note that every level is complete, shown when the last level is won.
+  /// The win page's note that every level is complete and what comes next, shown in the
+  /// place of complete when the last level is won.
   engine::Ref<engine::GameObject> allComplete;
 
   /// Shows and starts the level clock (play started).
@@ -110,6 +111,8 @@ class UIManager final : public LevelHud {
  private:
   void OnUpdateUI();
   void OnPaintStart();
+  /// The extra-ink button goes once its reward was paid in this attempt.
+  void HideUsedInkOffer();
   void TickClock();
   void StartFail();
   engine::Routine FailSequence();

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/app_absence.h"
 #include "engine/platform/key_map.h"
 #include "engine/platform/window_settings.h"
 #include "engine/render/letterbox.h"
@@ -167,15 +168,21 @@ void Window::HandleEvent(const SDL_Event& event, Engine& engine) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           SetMinimized(engine, false);
           break;
+        case SDL_WINDOWEVENT_HIDDEN:
+          SetHidden(engine, true);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+          SetHidden(engine, false);
+          break;
         default:
           break;
       }
       return;
     case SDL_APP_WILLENTERBACKGROUND:
-      SetFocus(engine, false);
+      SetHidden(engine, true);
       return;
     case SDL_APP_DIDENTERFOREGROUND:
-      SetFocus(engine, true);
+      SetHidden(engine, false);
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -298,12 +305,27 @@ void Window::SetMinimized(Engine& engine, bool minimized) {
   UpdateAway(engine);
 }
 
+void Window::SetHidden(Engine& engine, bool hidden) {
+  hidden_ = hidden;
+  UpdateAway(engine);
+}
+
 void Window::UpdateAway(Engine& engine) {
-  const bool away = !focused_ || minimized_;
+  const bool unseen = minimized_ || hidden_;
+  const bool away = !focused_ || unseen;
+  if (away && !away_) {
+    awaySince_ = engine.clock().Now();
+    unseenWhileAway_ = false;
+  }
+  // A focus loss that ends minimised counts as hidden, whichever came first.
+  unseenWhileAway_ = unseenWhileAway_ || unseen;
   if (away == away_) {
     return;
   }
   away_ = away;
+  if (!away) {
+    ReportAbsence(engine);
+  }
   if (away && pointerDown_) {
     // The press will not come back up to us.
     pointerDown_ = false;
@@ -316,6 +338,15 @@ void Window::UpdateAway(Engine& engine) {
   if (options_.onMute) {
     options_.onMute(away);
   }
+}
+
+void Window::ReportAbsence(Engine& engine) {
+  auto* absence = engine.GetSystem<AppAbsence>();
+  if (absence == nullptr) {
+    absence = &engine.AddSystem<AppAbsence>();
+  }
+  absence->hidden = unseenWhileAway_;
+  absence->seconds = engine.clock().Now() - awaySince_;
 }
 
 }  // namespace engine

@@ -18,8 +18,9 @@ class InputSystem;
 /// mouse and touch into the one pointer of the InputSystem (in design pixels), passes keys
 /// on, toggles fullscreen with F11 (remembered in the settings file), reports going away
 /// (focus lost or minimised) and coming back as application pause and resume (and holds
-/// the audio through the options' hook), and reports a close as application quit. SDL's video
-/// subsystem must be running.
+/// the audio through the options' hook), and reports a close as application quit. Each
+/// return says, in the engine's AppAbsence, whether the window was minimised or hidden
+/// meanwhile and for how long it was away. SDL's video subsystem must be running.
 class Window {
  public:
   /// The window, or nullptr with an error log.
@@ -38,7 +39,7 @@ class Window {
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }
   /// False between a focus loss and its regain.
   bool focused() const { return focused_; }
-  /// True while the window is unfocused or minimised: the game should not advance.
+  /// True while the window is unfocused, minimised or hidden: the game should not advance.
   bool away() const { return away_; }
 
   /// A point of the window (screen points, origin top left) in design pixels.
@@ -59,7 +60,9 @@ class Window {
   void PointerUp(Engine& engine, Vector2 point);
   void SetFocus(Engine& engine, bool focused);
   void SetMinimized(Engine& engine, bool minimized);
+  void SetHidden(Engine& engine, bool hidden);
   void UpdateAway(Engine& engine);
+  void ReportAbsence(Engine& engine);
   Vector2 DesignSize(Engine& engine) const;
 
   SDL_Window* window_;
@@ -67,7 +70,10 @@ class Window {
   bool fullscreen_;
   bool focused_ = true;
   bool minimized_ = false;
+  bool hidden_ = false;
   bool away_ = false;
+  double awaySince_ = 0.0;
+  bool unseenWhileAway_ = false;
   bool pointerDown_ = false;
   bool fingerDown_ = false;
   std::int64_t finger_ = 0;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game_scene_fixture.h"
 #include "ui/total_star.h"
 #include "ui/ui_manager.h"
@@ -173,6 +175,40 @@ TEST_F(WinPageTest, WinningTheLastLevelSaysEveryLevelIsCompleteThenWrapsToTheFir
   page->nextBtn->Click();
   ASSERT_GT(FramesUntilNextLevel(5), 0);
   EXPECT_EQ(PlayingLevel(), 0);
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST_F(WinPageTest, TheLastLevelsEndingIsClearOfEveryPanelAndSaysWhereNextGoes) {
+  const int levels =
+      static_cast<int>(engine().assets().Load<LevelData>("data/level_data.json")->level.size());
+  WinLevel(levels - 1, 3);
+  ASSERT_TRUE(Shown(hud().allComplete));
+  ASSERT_TRUE(Shown(hud().crossPromo));
+  const engine::Rect screen{0.0f, 0.0f, static_cast<float>(engine().screen().width),
+                            static_cast<float>(engine().screen().height)};
+  for (const auto* ending : hud().allComplete->GetComponentsInChildren<engine::RectTransform>()) {
+    const engine::Rect r = ending->screenRect();
+    EXPECT_TRUE(screen.Contains({r.x, r.y}) && screen.Contains({r.x + r.width, r.y + r.height}))
+        << ending->gameObject().name();
+    // Drawn after the win page: nothing of them may lie over the ending.
+    for (const engine::GameObject* later : {hud().crossPromo.Get(), hud().complete.Get()}) {
+      for (const auto* part : later->GetComponentsInChildren<engine::RectTransform>()) {
+        EXPECT_FALSE(Overlap(r, part->screenRect()))
+            << ending->gameObject().name() << " under " << part->gameObject().name();
+      }
+    }
+  }
+  std::string says;
+  for (const auto* label : hud().allComplete->GetComponentsInChildren<engine::Text>()) {
+    says += label->text + "\n";
+  }
+  EXPECT_NE(says.find("level 1"), std::string::npos) << says;
+  page->collectBtn->Click();
+  ASSERT_GT(FramesUntilNextLevel(kMoveOnFrames + 5), 0);
+  EXPECT_EQ(PlayingLevel(), 0) << "where the page said";
 }
 
 TEST_F(WinPageTest, AWinBeforeTheLastLevelSaysNothingOfTheEnd) {

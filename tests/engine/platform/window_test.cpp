@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/app_absence.h"
 #include "engine/platform/key_map.h"
 #include "engine/platform/window_settings.h"
 #include "engine/testing/temp_data_folder.h"
@@ -170,6 +171,28 @@ TEST_F(WindowTest, MinimisingIsGoingAwayReportedOnceWithTheFocusLoss) {
   EXPECT_FALSE(window_->away());
   EXPECT_EQ(events_->pauses, (std::vector<bool>{true, false}));
   EXPECT_EQ(mutes_, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WindowTest, AReturnSaysHowLongTheWindowWasAwayAndWhetherItWasHidden) {
+  auto& clock = static_cast<ManualClock&>(engine_->clock());
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  clock.Advance(3.0);
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  const AppAbsence* absence = engine_->GetSystem<AppAbsence>();
+  ASSERT_NE(absence, nullptr);
+  EXPECT_FALSE(absence->hidden) << "only out of focus";
+  EXPECT_DOUBLE_EQ(absence->seconds, 3.0);
+
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  clock.Advance(1.0);
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  clock.Advance(1.0);
+  WindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(window_->away()) << "still without focus";
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(absence->hidden) << "minimised after the focus went";
+  EXPECT_DOUBLE_EQ(absence->seconds, 2.0);
+  EXPECT_EQ(events_->pauses, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(WindowTest, ACloseIsAnApplicationQuit) {

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ads/boot_gate.h"
 #include "ads/threaded_callback_manager.h"
@@ -107,6 +109,19 @@ class MaxAdsManagerTest : public ::testing::Test {
     }
     return fake->Times(load).back() - handledAt;
   }
+  /// The ad rows of the analytics table, as "action type network placement" joined by tabs.
+  std::vector<std::string> AdRows() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(Events());
+    const std::string marker = "\tad\t";
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t at = line.find(marker);
+      if (at != std::string::npos) {
+        rows.push_back(line.substr(at + marker.size()));
+      }
+    }
+    return rows;
+  }
   std::string Events() const {
     std::ifstream in(dir / sdk::GameAnalytics::kEventsFile);
     std::stringstream ss;
@@ -159,9 +174,12 @@ TEST_F(MaxAdsManagerTest, BackOffStaysAt64SecondsAndASuccessfulLoadResetsIt) {
   const double capped = SecondsToReload(fake->Interstitial, "inter-unit", "load interstitial");
   EXPECT_GE(capped, 64.0 - 1e-6);
   EXPECT_LT(capped, 64.0 + 2 * kFrame);
-  FromAnotherThread([&] { fake->Rewarded.OnAdLoadedEvent.Raise("rewarded-unit", {}); });
-  host.RunFrames(1);
-  EXPECT_EQ(m.retryAttempt, 0) << "one format's success resets the shared counter";
+  for (sdk::AdFormatEvents* format : {&fake->Rewarded, &fake->Interstitial}) {
+    m.retryAttempt = 5;
+    FromAnotherThread([&] { format->OnAdLoadedEvent.Raise("unit", {}); });
+    host.RunFrames(1);
+    EXPECT_EQ(m.retryAttempt, 0) << "either format's success resets the shared counter";
+  }
 }
 
 TEST_F(MaxAdsManagerTest, BreakInterstitialWaitsOutInterAdsFromInitialisation) {
@@ -224,24 +242,6 @@ TEST_F(MaxAdsManagerTest, ClosingARewardedVideoEarlyPaysNothing) {
   EXPECT_FALSE(paid);
   EXPECT_EQ(BaseAdsManager::rewardType, R::Skip_Level) << "kept until the next request";
   EXPECT_EQ(fake->Count("load rewarded"), 2) << "the next video loads after the close";
-}
-
-TEST_F(MaxAdsManagerTest, FullScreenAdPausesGameTimeAndAudioUntilItCloses) {
-  MAXAdsManager& m = StartManager();
-  InitializeSdk();
-  int closed = 0;
-  m.onCloseInterstitial.Add([&] { ++closed; });
-  FromAnotherThread([&] { fake->Interstitial.OnAdDisplayedEvent.Raise("inter-unit", {}); });
-  host.RunFrames(1);
-  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
-  EXPECT_TRUE(engine::AudioListener::pause());
-  FromAnotherThread([&] { fake->Interstitial.OnAdHiddenEvent.Raise("inter-unit", {}); });
-  host.RunFrames(1);
-  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-  EXPECT_FALSE(engine::AudioListener::pause());
-  EXPECT_EQ(closed, 1);
-  EXPECT_EQ(fake->Count("load interstitial"), 2);
-  EXPECT_NE(Events().find("show\tinterstitial\tmax\tInterstitial"), std::string::npos);
 }
 
 TEST_F(MaxAdsManagerTest, AppOpenAdIsSkippedAtColdStartReleasingTheBootAndShownOnReturn) {
@@ -315,15 +315,282 @@ TEST_F(MaxAdsManagerTest, RewardLogTellsWhetherAVideoWasShown) {
 TEST_F(MaxAdsManagerTest, DisplayFailureLoadsAgainAtOnce) {
   StartManager();
   InitializeSdk();
+  struct Case {
+    sdk::AdFormatEvents& events;
+    const char* unit;
+    const char* load;
+  };
+  const Case cases[] = {{fake->Interstitial, "inter-unit", "load interstitial"},
+                        {fake->Rewarded, "rewarded-unit", "load rewarded"}};
+  for (const Case& c : cases) {
+    const int before = fake->Count(c.load);
+    FromAnotherThread([&] {
+      c.events.OnAdDisplayFailedEvent.Raise(c.unit, {"broken", sdk::AdErrorCode::AdDisplayFailed},
+                                            {});
+    });
+    host.RunFrames(1);
+    EXPECT_EQ(fake->Count(c.load), before + 1) << c.unit;
+    host.RunFrames(600);
+    EXPECT_EQ(fake->Count(c.load), before + 1) << c.unit << ": one reload, no back-off one";
+  }
+  EXPECT_EQ(fake->Count("load appopen"), 1) << "a display failure reloads only its own format";
+}
+
+TEST_F(MaxAdsManagerTest, DisplayFailureOfTheInterstitialLogsItsErrorCode) {
+  StartManager();
+  InitializeSdk();
   engine::testing::LogCapture log;
   FromAnotherThread([&] {
     fake->Interstitial.OnAdDisplayFailedEvent.Raise(
         "inter-unit", {"broken", sdk::AdErrorCode::AdDisplayFailed}, {});
   });
   host.RunFrames(1);
-  EXPECT_EQ(fake->Count("load interstitial"), 2);
   EXPECT_TRUE(log.Contains("播放插页广告失败AdDisplayFailed"));
 }
+
+// Each SDK event the adapter reports, and the one ad row it must add to the analytics table:
+// its action, format, the network of the build settings and its placement.
+struct AdEventCase {
+  const char* name;
+  BaseAdsManager::RewardType pending;  // the reward kind asked for first (Null: none)
+  std::function<void(FakeMediation&)> raise;
+  std::vector<std::string> rows;  // expected new ad rows
+};
+
+TEST_F(MaxAdsManagerTest, EveryAdEventReachesAnalyticsOnceWithItsPlacement) {
+  engine::BuildSettings::Current().Set("ads.networkName", "netx");
+  MAXAdsManager& m = StartManager();
+  InitializeSdk();
+  fake->ready.insert("rewarded");
+  const sdk::ErrorInfo noFill{"No fill", sdk::AdErrorCode::NoFill};
+  const sdk::ErrorInfo broken{"broken", sdk::AdErrorCode::AdDisplayFailed};
+  const AdEventCase cases[] = {
+      {"interstitial displayed",
+       R::Null,
+       [](FakeMediation& f) { f.Interstitial.OnAdDisplayedEvent.Raise("inter-unit", {}); },
+       {"show\tinterstitial\tnetx\tInterstitial"}},
+      {"interstitial clicked",
+       R::Null,
+       [](FakeMediation& f) { f.Interstitial.OnAdClickedEvent.Raise("inter-unit", {}); },
+       {"clicked\tinterstitial\tnetx\tInterstitial"}},
+      {"interstitial load failed",
+       R::Null,
+       [&](FakeMediation& f) { f.Interstitial.OnAdLoadFailedEvent.Raise("inter-unit", noFill); },
+       {"failed_show\tinterstitial\tnetx\tInterstitial"}},
+      {"interstitial display failed",
+       R::Null,
+       [&](FakeMediation& f) {
+         f.Interstitial.OnAdDisplayFailedEvent.Raise("inter-unit", broken, {});
+       },
+       {"failed_show\tinterstitial\tnetx\tInterstitial"}},
+      {"interstitial hidden",
+       R::Null,
+       [](FakeMediation& f) { f.Interstitial.OnAdHiddenEvent.Raise("inter-unit", {}); },
+       {}},
+      {"rewarded displayed",
+       R::Get_Ink,
+       [](FakeMediation& f) { f.Rewarded.OnAdDisplayedEvent.Raise("rewarded-unit", {}); },
+       {"show\trewarded_video\tnetx\tGet_Ink"}},
+      {"rewarded clicked",
+       R::Double_Money,
+       [](FakeMediation& f) { f.Rewarded.OnAdClickedEvent.Raise("rewarded-unit", {}); },
+       {"clicked\trewarded_video\tnetx\tDouble_Money"}},
+      {"rewarded display failed",
+       R::Skip_Level,
+       [&](FakeMediation& f) {
+         f.Rewarded.OnAdDisplayFailedEvent.Raise("rewarded-unit", broken, {});
+       },
+       {"failed_show\trewarded_video\tnetx\tSkip_Level"}},
+      {"rewarded load failed",
+       R::Get_Money,
+       [&](FakeMediation& f) { f.Rewarded.OnAdLoadFailedEvent.Raise("rewarded-unit", noFill); },
+       {}},
+      {"banner loaded",
+       R::Null,
+       [](FakeMediation& f) { f.Banner.OnAdLoadedEvent.Raise("banner-unit", {}); },
+       {"show\tbanner\tnetx\tBanner"}},
+      {"banner clicked",
+       R::Null,
+       [](FakeMediation& f) { f.Banner.OnAdClickedEvent.Raise("banner-unit", {}); },
+       {"clicked\tbanner\tnetx\tBanner"}},
+      {"banner load failed",
+       R::Null,
+       [&](FakeMediation& f) { f.Banner.OnAdLoadFailedEvent.Raise("banner-unit", noFill); },
+       {"failed_show\tbanner\tnetx\tBanner"}},
+      {"app-open load failed",
+       R::Null,
+       [&](FakeMediation& f) { f.AppOpen.OnAdLoadFailedEvent.Raise("open-unit", noFill); },
+       {"failed_show\tinterstitial\tnetx\tOpenApp"}},
+  };
+  for (const AdEventCase& c : cases) {
+    if (c.pending != R::Null) {
+      m.ShowRewardAds(c.pending, [] {});
+    }
+    const std::size_t before = AdRows().size();
+    FromAnotherThread([&] { c.raise(*fake); });
+    host.RunFrames(1);
+    const std::vector<std::string> rows = AdRows();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + static_cast<long>(before), rows.end()),
+              c.rows)
+        << c.name;
+  }
+}
+
+TEST_F(MaxAdsManagerTest, AppOpenAdShownOnReturnIsReportedOnceAsOpenApp) {
+  StartManager();
+  fake->ready.insert("appopen");
+  InitializeSdk();
+  FromAnotherThread([&] { fake->AppOpen.OnAdLoadedEvent.Raise("open-unit", {}); });
+  host.RunFrames(1);
+  EXPECT_TRUE(AdRows().empty()) << "not shown at cold start, so not reported";
+  host.engine().NotifyApplicationPause(true);
+  host.engine().NotifyApplicationPause(false);
+  EXPECT_EQ(AdRows(), std::vector<std::string>{"show\tinterstitial\tmax\tOpenApp"});
+}
+
+TEST_F(MaxAdsManagerTest, BannerLoadFailureLogsItsAdUnit) {
+  StartManager();
+  InitializeSdk();
+  engine::testing::LogCapture log;
+  FromAnotherThread([&] {
+    fake->Banner.OnAdLoadFailedEvent.Raise("banner-unit", {"No fill", sdk::AdErrorCode::NoFill});
+  });
+  host.RunFrames(1);
+  EXPECT_TRUE(log.Contains("Load Banner Failed! banner-unit"));
+}
+
+TEST_F(MaxAdsManagerTest, ImpressionRevenueOfEveryFormatIsRecordedFromTheFirstFrame) {
+  StartManager();
+  InitializeSdk();
+  const std::pair<sdk::AdFormatEvents*, const char*> formats[] = {
+      {&fake->Interstitial, "INTER"},
+      {&fake->Rewarded, "REWARDED"},
+      {&fake->AppOpen, "APPOPEN"},
+      {&fake->Banner, "BANNER"},
+  };
+  for (const auto& [events, format] : formats) {
+    FromAnotherThread([&] {
+      events->OnAdRevenuePaidEvent.Raise("unit", {"unit", format, "demand", "p", 0.25});
+    });
+  }
+  host.RunFrames(1);
+  std::ifstream in(dir / sdk::GameAnalytics::kImpressionsFile);
+  std::vector<std::string> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    rows.push_back(line.substr(line.find('\t') + 1));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "demand\tINTER\tunit\tp\t0.250000", "demand\tREWARDED\tunit\tp\t0.250000",
+                      "demand\tAPPOPEN\tunit\tp\t0.250000", "demand\tBANNER\tunit\tp\t0.250000"}));
+}
+
+// Raises one full-screen format's "displayed" and "hidden" events.
+struct FullScreenCase {
+  const char* name;
+  sdk::AdFormatEvents& events;
+  const char* unit;
+  const char* load;
+};
+
+TEST_F(MaxAdsManagerTest, FullScreenAdsHoldTheGameUntilClosedAndEventsApplyInTheirOrder) {
+  MAXAdsManager& m = StartManager();
+  InitializeSdk();
+  int interstitialsClosed = 0;
+  m.onCloseInterstitial.Add([&] { ++interstitialsClosed; });
+  const FullScreenCase cases[] = {
+      {"interstitial", fake->Interstitial, "inter-unit", "load interstitial"},
+      {"rewarded", fake->Rewarded, "rewarded-unit", "load rewarded"},
+      {"app-open", fake->AppOpen, "open-unit", "load appopen"},
+  };
+  for (const FullScreenCase& c : cases) {
+    const bool appOpen = &c.events == &fake->AppOpen;
+    const int loads = fake->Count(c.load);
+    FromAnotherThread([&] { c.events.OnAdDisplayedEvent.Raise(c.unit, {}); });
+    host.RunFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f) << c.name << " displayed";
+    EXPECT_TRUE(engine::AudioListener::pause()) << c.name << " displayed";
+    if (appOpen) {
+      EXPECT_TRUE(m.isopend);
+    }
+    const double heldAt = engine::Time::time();
+    host.RunFrames(30);
+    EXPECT_DOUBLE_EQ(engine::Time::time(), heldAt) << c.name << ": game time stands still";
+
+    FromAnotherThread([&] { c.events.OnAdHiddenEvent.Raise(c.unit, {}); });
+    host.RunFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << c.name << " hidden";
+    EXPECT_FALSE(engine::AudioListener::pause()) << c.name << " hidden";
+    EXPECT_FALSE(m.isopend) << c.name << " hidden";
+    EXPECT_EQ(fake->Count(c.load), loads + 1) << c.name << ": the next one loads after a close";
+    EXPECT_EQ(interstitialsClosed, &c.events == &fake->Interstitial ? 1 : 0) << c.name;
+
+    // A short ad: both events before the game's next frame. Applied in the order they
+    // came, the game plays on; the other way round it would stay at time scale 0.
+    FromAnotherThread([&] {
+      c.events.OnAdDisplayedEvent.Raise(c.unit, {});
+      c.events.OnAdHiddenEvent.Raise(c.unit, {});
+      c.events.OnAdDisplayedEvent.Raise(c.unit, {});
+      c.events.OnAdHiddenEvent.Raise(c.unit, {});
+    });
+    host.RunFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << c.name << " shown and closed at once";
+    EXPECT_FALSE(engine::AudioListener::pause()) << c.name << " shown and closed at once";
+    EXPECT_FALSE(m.isopend) << c.name << " shown and closed at once";
+    interstitialsClosed = 0;
+  }
+}
+
+// What releases the boot scene (the app-open ad failing to load, or closing) also restarts
+// both interstitial timers, so no break interstitial follows the boot's own ad at once.
+struct LoadPageCase {
+  const char* name;
+  bool bootScene;  // the boot scene's "GameInit" is there
+  void (*raise)(FakeMediation&);
+  bool timersRestart;
+};
+
+class LoadPageTest : public MaxAdsManagerTest,
+                     public ::testing::WithParamInterface<LoadPageCase> {};
+
+TEST_P(LoadPageTest, ReleasingTheBootRestartsTheInterstitialTimers) {
+  const LoadPageCase& c = GetParam();
+  RecordingGate* gate = nullptr;
+  if (c.bootScene) {
+    gate = &host.engine().CreateGameObject("GameInit").AddComponent<RecordingGate>();
+  }
+  MAXAdsManager& m = StartManager();
+  InitializeSdk();
+  RunUntilTime(engine::Time::time() + 31.0);
+  m._touchInterstitialTimer = 12.0f;
+  ASSERT_GT(m._loopInterstitialTimer, 30.0f);
+
+  FromAnotherThread([&] { c.raise(*fake); });
+  host.RunFrames(1);
+  if (gate != nullptr) {
+    EXPECT_EQ(gate->released, 1);
+  }
+  EXPECT_EQ(m._loopInterstitialTimer < 2 * kFrame, c.timersRestart);
+  EXPECT_EQ(m._touchInterstitialTimer == 0.0f, c.timersRestart);
+  m.ShowNormalInterstitial();
+  EXPECT_EQ(fake->Count("show interstitial"), c.timersRestart ? 0 : 1)
+      << "a break right after the release";
+}
+
+void FailAppOpenLoad(FakeMediation& f) {
+  f.AppOpen.OnAdLoadFailedEvent.Raise("open-unit", {"No fill", sdk::AdErrorCode::NoFill});
+}
+void CloseAppOpen(FakeMediation& f) {
+  f.AppOpen.OnAdHiddenEvent.Raise("open-unit", {});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, LoadPageTest,
+    ::testing::Values(LoadPageCase{"AppOpenLoadFailed", true, &FailAppOpenLoad, true},
+                      LoadPageCase{"AppOpenClosed", true, &CloseAppOpen, true},
+                      LoadPageCase{"AppOpenClosedWithoutBootScene", false, &CloseAppOpen, false}),
+    [](const ::testing::TestParamInfo<LoadPageCase>& info) { return info.param.name; });
 
 // A loopback HTTP server that answers 200 for "/ok" and 404 for anything else.
 class LoopbackServer {

@@ -90,7 +90,9 @@ TEST_F(AnalyticsTest, GameStartPostsItsFieldsInOrderOnceAndKeepsTheSecretOutOfEv
   const json& start = messages[0];
   EXPECT_EQ(start["msg_id"], "10001");
   EXPECT_EQ(start["sub_id"], "101");
+  EXPECT_EQ(start["initialised"], true) << "posted once the library was started";
   EXPECT_EQ(start["app_id"], 730514);
+  EXPECT_EQ(start["app_key"], "key-1");
   EXPECT_EQ(start["app_secret_set"], true);
   EXPECT_EQ(Keys(start), (std::vector<std::string>{"game_id", "pack_name", "gaid",
                                                    "device_category", "enter_id", "client_time"}));

@@ -28,9 +28,11 @@ TEST_F(CrossPromoCatalogue, InactiveEntriesKeepOnlyTheirAddress) {
       {{"Alpha", "com.test.a", false, "a.mp4", "ha"}, {"Beta", "com.test.b", true, "b.mp4", "hb"}});
   ServeCrossMap({"com.test.a", "com.test.b"});
 
+  engine::testing::LogCapture log;
   CrossPromo& panel = MakePanel();
   ASSERT_TRUE(Settle(panel));
 
+  EXPECT_TRUE(log.Contains("Video downloaded successfully,视频下载成功"));
   EXPECT_EQ(panel._vidoList,
             (std::vector<std::string>{server->Url("/a.mp4"), server->Url("/b.mp4")}));
   EXPECT_EQ(panel._playstore_url, std::vector<std::string>{"com.test.b"});
@@ -215,9 +217,12 @@ TEST_F(CrossPromoCatalogue, ADownloadCutShortLeavesNoCacheFileAndNoStoredHash) {
   ServeCatalogue({{"Beta", "com.test.b", true, elsewhere.Url("/b.mp4"), "hb"}});
   ServeCrossMap({});
 
+  engine::testing::LogCapture log;
   CrossPromo& panel = MakePanel();
   ASSERT_TRUE(Settle(panel));
 
+  EXPECT_TRUE(log.Contains("Download failed: "));
+  EXPECT_FALSE(log.Contains("Video downloaded successfully"));
   EXPECT_FALSE(fs::exists(dataDir / "Betahb.mp4"));
   for (const auto& entry : fs::directory_iterator(dataDir)) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();

@@ -80,6 +80,15 @@ class CrossPromoPlayer : public CrossPromoFixture {
     return panel;
   }
 
+  /// Starts the panel on an empty catalogue: the box, with nothing to play.
+  CrossPromo& StartEmpty() {
+    ServeCatalogue({});
+    ServeCrossMap({});
+    CrossPromo& panel = MakePanel();
+    EXPECT_TRUE(Settle(panel));
+    return panel;
+  }
+
   engine::VideoPlayer& Player(CrossPromo& panel) {
     engine::Transform* t = panel.transform().Find("XPCrossBox/XPAds/VideoPlayer");
     return *t->gameObject().GetComponent<engine::VideoPlayer>();
@@ -113,8 +122,11 @@ TEST_F(CrossPromoPlayer, OneVideoLoopsWithoutReloadingAndShowsItsName) {
   engine::VideoPlayer& player = Player(panel);
   int prepared = 0;
   player.prepareCompleted.AddListener([&](engine::VideoPlayer&) { ++prepared; });
+  engine::testing::LogCapture log;
 
   ASSERT_TRUE(RunLoops(panel, 2));
+
+  EXPECT_TRUE(log.Contains("in LOOP"));
 
   EXPECT_EQ(prepared, 0);
   EXPECT_EQ(fs::path(player.url), fs::path(panel._filePaths[0]));
@@ -197,8 +209,10 @@ TEST_F(CrossPromoPlayer, AClickOpensTheStoreOnceAndEndsItsImpressionsForGood) {
   ASSERT_TRUE(RunLoops(panel, 1));
   ASSERT_EQ(Count("com.test.puddle.imp"), 1);
 
+  engine::testing::LogCapture log;
   Box(panel).gameObject().GetComponent<engine::Button>()->Click();
 
+  EXPECT_TRUE(log.Contains("Open URL______1______1"));
   EXPECT_EQ(opener->opened,
             std::vector<std::string>{"https://store.test/store/apps/details?id=com.test.puddle"});
   EXPECT_EQ(Count("com.test.puddle.clk"), 1);
@@ -216,6 +230,94 @@ TEST_F(CrossPromoPlayer, AClickOpensTheStoreOnceAndEndsItsImpressionsForGood) {
   EXPECT_EQ(Requests("/puddle_jumper.mp4"), 1);  // the stored hash says it is cached
 }
 
+TEST_F(CrossPromoPlayer, EachPreparedVideoCountsOneImpressionOnTheClickedAssetAtItsFirstFrame) {
+  CrossPromo& panel = StartPlaying({kPuddle, kMoth});
+  panel.OnClickEvent();
+  ASSERT_TRUE(panel._currentCrossPromoAsset);
+  const LarkmoorSDK::CrossPromoItem& asset = *panel._currentCrossPromoAsset;
+  EXPECT_EQ(asset.Impressions(), 0) << "the video on show was prepared before the click";
+  int frames = 0;
+  const int counting = Player(panel).frameReady.AddListener(
+      [&](engine::VideoPlayer&, std::int64_t frame) { frames += frame >= 0 ? 1 : 0; });
+
+  // The loop end switches to the other video: its first picture counts one impression.
+  ASSERT_TRUE(RunLoops(panel, 1));
+  ASSERT_TRUE(RunUntil([&] { return asset.Impressions() > 0; }));
+  frames = 0;
+  ASSERT_TRUE(RunUntil([&] { return frames >= 30; }));
+  Player(panel).frameReady.RemoveListener(counting);
+  EXPECT_EQ(asset.Impressions(), 1) << "one a preparation, not one a picture";
+}
+
+TEST_F(CrossPromoPlayer, ShowAndHideScaleTheBoxOverFourTenthsOfASecond) {
+  CrossPromo& panel = StartEmpty();
+  panel.Hide();
+  host->RunFrames(30);
+  ASSERT_EQ(Box(panel).localScale().x, 0.0f);
+
+  struct Step {
+    int frames;         // frames since the call
+    float scaleOfShow;  // the box's scale that many frames after Show from 0
+  };
+  // 1/60 s a frame: 24 frames make 0.4 s; the first step lands one frame after the call.
+  const Step steps[] = {{0, 0.0f}, {1, 1.0f / 24}, {12, 0.5f}, {18, 0.75f}, {23, 23.0f / 24}};
+  for (const bool showing : {true, false}) {
+    showing ? panel.Show() : panel.Hide();
+    int ran = 0;
+    for (const Step& step : steps) {
+      host->RunFrames(step.frames - ran);
+      ran = step.frames;
+      const float expected = showing ? step.scaleOfShow : 1.0f - step.scaleOfShow;
+      EXPECT_NEAR(Box(panel).localScale().x, expected, 0.01f)
+          << (showing ? "Show" : "Hide") << ", " << step.frames << " frames on";
+    }
+    host->RunFrames(26 - ran);
+    EXPECT_EQ(Box(panel).localScale().x, showing ? 1.0f : 0.0f);
+    EXPECT_EQ(Box(panel).localScale().y, Box(panel).localScale().x);
+    EXPECT_EQ(Box(panel).localScale().z, Box(panel).localScale().x);
+  }
+}
+
+TEST_F(CrossPromoPlayer, DestroyingThePanelReleasesItsTexture) {
+  CrossPromo& panel = StartEmpty();
+  engine::testing::LogCapture log;
+  engine::Destroy(panel.gameObject());
+  host->RunFrames(1);
+  EXPECT_TRUE(log.Contains("CleanTexture"));
+}
+
+// The cross-map row of the running app, and what a click on the puddle game reports.
+struct ClickTokenCase {
+  const char* name;
+  Json row;
+  std::vector<std::string> sent;
+};
+
+TEST_F(CrossPromoPlayer, AClickReportsTheClickTokenOfTheCrossMap) {
+  const ClickTokenCase cases[] = {
+      {"impression and click",
+       {{kPuddle.package, {{"impression", "i1"}, {"click", "c1"}}}},
+       {"c1"}},
+      {"the click token alone", {{kPuddle.package, "c2"}}, {"c2"}},
+      {"no entry for the game", {{"com.test.other", "c3"}}, {}},
+  };
+  for (const ClickTokenCase& c : cases) {
+    StartEngine();
+    ServeCatalogue({kPuddle});
+    Serve("CrossPromoMap.json", Json{{kApp, c.row}}.dump());
+    CrossPromo& panel = MakePanel();
+    ASSERT_TRUE(Settle(panel)) << c.name;
+    const std::size_t before = AttributionTokens().size();
+    panel.OnClickEvent();
+    const std::vector<std::string> tokens = AttributionTokens();
+    EXPECT_EQ(std::vector<std::string>(tokens.begin() + static_cast<long>(before), tokens.end()),
+              c.sent)
+        << c.name;
+    EXPECT_EQ(opener->opened.size(), 1u) << c.name << ": the store opens either way";
+    opener->opened.clear();
+  }
+}
+
 TEST_F(CrossPromoPlayer, ThePlayButtonOpensTheStoreToo) {
   CrossPromo& panel = StartPlaying({kPuddle});
   engine::Button& play = *panel.transform()
@@ -227,10 +329,7 @@ TEST_F(CrossPromoPlayer, ThePlayButtonOpensTheStoreToo) {
 }
 
 TEST_F(CrossPromoPlayer, AClickWithNothingToPlayOpensNothing) {
-  ServeCatalogue({});
-  ServeCrossMap({});
-  CrossPromo& panel = MakePanel();
-  ASSERT_TRUE(Settle(panel));
+  CrossPromo& panel = StartEmpty();
 
   panel.OnClickEvent();
 

@@ -79,8 +79,10 @@ class BannerAdMangerTest : public HouseAdsFixture {
 
 TEST_F(BannerAdMangerTest, TheFirstFrameShowsTheNameTheIconFromItsAddressAndTheStoreLink) {
   ASSERT_TRUE(FetchCatalogue({{}}));
+  engine::testing::LogCapture log;
   MakeBanner();
   host.RunFrames(1);
+  EXPECT_TRUE(log.Contains("Icon:" + server.Url("/icon.png")));
   EXPECT_EQ(banner->text->text, "Foo");
   ASSERT_TRUE(RunUntil([&] { return banner->icon->sprite != nullptr; }));
   EXPECT_EQ(Requests("/icon.png"), 1);

@@ -355,6 +355,70 @@ TEST_F(UIManagerTest, NextLevelSavesAndLoadsTheFollowingLevel) {
   EXPECT_EQ(ads.interstitials, 1);
 }
 
+// Every natural break asks the ad manager for one interstitial (its cooldown decides
+// whether one shows): the fail page, the win page, a replay and the next level; going home
+// is no break.
+enum class Break { FailPage, WinPage, Replay, NextLevel, Home };
+
+struct BreakCase {
+  const char* name;
+  Break at;
+  int requests;
+};
+
+class UIManagerBreakTest : public UIManagerTest, public ::testing::WithParamInterface<BreakCase> {
+ protected:
+  /// Plays until the result page of the ending is up, checking nothing was asked before it.
+  void OpenResultPage(bool lose, const ui_test::TestAdsManager& ads) {
+    StartPlay();
+    h().RunFrames(60);
+    if (lose) {
+      controller().currentState = State::GAMEOVER;
+    }
+    ASSERT_TRUE(h().RunUntil([&] { return Shown(hud().fail) || Shown(hud().complete); }, 610));
+    h().RunFrames(30);
+    EXPECT_EQ(ads.interstitials, 0) << "not before the page opens";
+    const engine::Ref<engine::GameObject>& page = lose ? hud().failPanel : hud().winPanel;
+    ASSERT_TRUE(h().RunUntil([&] { return Shown(page); }, 60));
+  }
+};
+
+TEST_P(UIManagerBreakTest, EachBreakAsksForOneInterstitial) {
+  const BreakCase& c = GetParam();
+  PlayLevel();
+  ui_test::TestAdsManager& ads = InstallAds();
+  switch (c.at) {
+    case Break::FailPage:
+      OpenResultPage(true, ads);
+      break;
+    case Break::WinPage:
+      OpenResultPage(false, ads);
+      break;
+    case Break::Replay:
+      hud().Replay();
+      break;
+    case Break::NextLevel:
+      hud().NextLevel();
+      break;
+    case Break::Home:
+      hud().Home();
+      break;
+  }
+  EXPECT_EQ(ads.interstitials, c.requests);
+  h().RunFrames(240);  // the page's later steps, or the next scene's first seconds
+  EXPECT_EQ(ads.interstitials, c.requests) << "one request a break";
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, UIManagerBreakTest,
+                         ::testing::Values(BreakCase{"FailPage", Break::FailPage, 1},
+                                           BreakCase{"WinPage", Break::WinPage, 1},
+                                           BreakCase{"Replay", Break::Replay, 1},
+                                           BreakCase{"NextLevel", Break::NextLevel, 1},
+                                           BreakCase{"Home", Break::Home, 0}),
+                         [](const ::testing::TestParamInfo<BreakCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST_F(UIManagerTest, KeysReplayTheLevelAndGoHome) {
   PlayLevel([](SaveManager&, GameDataManager& data) { data.currentLevel = 1; });
   const engine::Ref<GameController> before = GameController::instance;

@@ -100,6 +100,10 @@ void InterstitialAdMananger::Subscribe() {
       if (self->exitButtion) {
         self->exitButtion->ShowExitBut();
       }
+      // The emptied count would only cover the video's last picture; the next play shows it.
+      if (self->countDown) {
+        self->countDown->gameObject().SetActive(false);
+      }
     });
   }
 }

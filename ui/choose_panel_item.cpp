@@ -10,6 +10,7 @@
 #include "engine/ui/ui_event.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
+#include "ui/home_manager.h"
 #include "ui/level_selector.h"
 
 DG_REGISTER_COMPONENT(ChoosePanelItem, "ChoosePanelItem") {
@@ -93,4 +94,9 @@ void ChoosePanelItem::NextToPage() {
   }
   ReFreshUI();
   engine::Log("Yes");
+  // The selector takes the chooser's place rather than lying over it with a second shade.
+  HomeManager* home = HomeManager::instance.Get();
+  if (home != nullptr && home->levelCoosePanel) {
+    home->levelCoosePanel->SetActive(false);
+  }
 }

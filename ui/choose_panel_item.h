@@ -36,8 +36,8 @@ class ChoosePanelItem final : public engine::Component {
 
   /// The range text.
   void RefreshText();
-  /// Opens the level selector on this block's page when the block is unlocked ("Yes"),
-  /// else logs "No" and does nothing.
+  /// Opens the level selector on this block's page in the block chooser's place when the
+  /// block is unlocked ("Yes"), else logs "No" and does nothing.
   void NextToPage();
   /// Shows the lock, or the first level's picture, from the saved record.
   void ReFreshUI();

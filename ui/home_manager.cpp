@@ -14,6 +14,7 @@
 #include "game/audio_manager.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
+#include "ui/level_selector.h"
 #include "ui/shop_panel_host.h"
 
 namespace {
@@ -120,6 +121,11 @@ void HomeManager::Play() {
 }
 
 void HomeManager::ShowLevelSelector() {
+  // The block chooser opens the selector on a page of the player's choice; the home
+  // screen's button opens it where play goes on.
+  if (auto* selector = levelPanel ? levelPanel->GetComponent<LevelSelector>() : nullptr) {
+    selector->TurnToFurthestPage();
+  }
   ShowPanel(levelPanel, true);
 }
 

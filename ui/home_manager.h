@@ -28,7 +28,7 @@ class HomeManager final : public engine::Component {
   void updateCoin();
   /// Starts the furthest unlocked level.
   void Play();
-  /// Button sound, then the level selector opens.
+  /// Button sound, then the level selector opens at the furthest unlocked level's page.
   void ShowLevelSelector();
   /// Button sound, then the level selector closes.
   void CloseLevelSelector();

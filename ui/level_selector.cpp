@@ -86,6 +86,14 @@ void LevelSelector::RefreshItem() {
   }
 }
 
+void LevelSelector::TurnToFurthestPage() {
+  maxPage = PageCount();
+  currentPage = std::clamp(FurthestLevel() / kLevelsPerPage, 0, maxPage - 1);
+  if (isActiveAndEnabled()) {
+    RefreshItem();
+  }
+}
+
 void LevelSelector::NextPage() {
   PlayButtonSound();
   maxPage = PageCount();

@@ -38,6 +38,9 @@ class LevelSelector final : public engine::Component {
   /// Starts the level at position index (0 to 9) of the page when it is unlocked: button
   /// sound, progression start event, game scene. A locked one does nothing.
   void GoToLevel(int index);
+  /// Turns to the page of the furthest unlocked level (the last page once every level is
+  /// won), where the player most likely goes next.
+  void TurnToFurthestPage();
   /// Number of levels in the level data; 0 without a GameDataManager.
   static int LevelCount();
 

@@ -47,6 +47,11 @@ Vector3 Input::mousePosition() {
   return input != nullptr ? Vector3(input->pointerPosition()) : Vector3{};
 }
 
+Vector2 Input::mouseScrollDelta() {
+  const InputSystem* input = Current();
+  return input != nullptr ? input->scrollDelta() : Vector2{};
+}
+
 bool Input::GetKeyDown(Key key) {
   const InputSystem* input = Current();
   return input != nullptr && input->GetKeyDown(key);

@@ -52,6 +52,9 @@ class Input {
   static bool GetMouseButtonUp(int button);
   /// The last pointer position in design pixels (z = 0), held or hovering.
   static Vector3 mousePosition();
+  /// How far the mouse wheel turned this frame, in notches: y is positive turned away from
+  /// the player (scrolling up), x positive tilted right.
+  static Vector2 mouseScrollDelta();
 
   /// True on the frame the key went down.
   static bool GetKeyDown(Key key);

@@ -50,6 +50,10 @@ void InputSystem::PushPointerCancel(Vector2 position) {
   pointerQueue_.push_back({PointerEvent::Kind::Cancel, position});
 }
 
+void InputSystem::PushScroll(Vector2 notches) {
+  scrollQueued_ += notches;
+}
+
 void InputSystem::PushKeyDown(Key key) {
   if (ValidKey(key)) {
     keyQueue_.push_back({key, true});
@@ -91,6 +95,8 @@ void InputSystem::OnFrameStart() {
   DeliverScheduled();
   AdvancePointer();
   AdvanceKeys();
+  scroll_ = scrollQueued_;
+  scrollQueued_ = {};
 }
 
 void InputSystem::DeliverScheduled() {

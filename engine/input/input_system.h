@@ -23,8 +23,8 @@ namespace engine {
 ///
 /// The window layer feeds it on the main thread, between frames, with positions already
 /// mapped to design pixels (ScreenState, origin bottom left, letterbox applied). Mouse:
-/// left button down/up and motion; touch: finger down/up/motion of the first finger. There
-/// is one pointer, so a mouse and a finger must not both report at once.
+/// left button down/up, motion and the wheel; touch: finger down/up/motion of the first
+/// finger. There is one pointer, so a mouse and a finger must not both report at once.
 class InputSystem final : public EngineSystem {
  public:
   InputSystem();
@@ -42,6 +42,9 @@ class InputSystem final : public EngineSystem {
   void PushPointerUp(Vector2 position);
   /// The platform took the touch away (focus lost, gesture taken): it ends as Canceled.
   void PushPointerCancel(Vector2 position);
+  /// The mouse wheel turned, in notches (see Input::mouseScrollDelta); the turns reported
+  /// between two frames add up.
+  void PushScroll(Vector2 notches);
   /// A key went down; repeats while it is held are ignored.
   void PushKeyDown(Key key);
   /// A key went up.
@@ -72,6 +75,8 @@ class InputSystem final : public EngineSystem {
   bool GetMouseButtonUp(int button) const;
   /// The touch's position while held, else the last reported pointer position.
   Vector2 pointerPosition() const { return touching_ ? touch_.position : hover_; }
+  /// The wheel's turn this frame, in notches.
+  Vector2 scrollDelta() const { return scroll_; }
   bool GetKeyDown(Key key) const;
   bool GetKey(Key key) const;
   bool GetKeyUp(Key key) const;
@@ -113,6 +118,8 @@ class InputSystem final : public EngineSystem {
   bool touching_ = false;
   Touch touch_;
   Vector2 hover_;
+  Vector2 scrollQueued_;
+  Vector2 scroll_;
   std::bitset<kKeyCount> keyHeld_;
   std::bitset<kKeyCount> keyPressed_;
   std::bitset<kKeyCount> keyReleased_;

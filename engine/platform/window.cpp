@@ -226,6 +226,15 @@ void Window::HandleEvent(const SDL_Event& event, Engine& engine) {
       }
       PointerMove(engine, {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
       return;
+    case SDL_MOUSEWHEEL: {
+      auto* input = engine.GetSystem<InputSystem>();
+      if (input == nullptr || event.wheel.which == SDL_TOUCH_MOUSEID) {
+        return;
+      }
+      // As the system reports it, so a player's natural-scrolling setting holds here too.
+      input->PushScroll({event.wheel.preciseX, event.wheel.preciseY});
+      return;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

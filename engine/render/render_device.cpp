@@ -231,12 +231,22 @@ const SDL_Vertex* RenderDevice::Vertices(const DrawVertex* vertices, int count,
   // whole pixels and whole texels, cutting the fractions off: a tile whose corner came out
   // of the float maths a hair under a whole texel (511.99997) starts a texel early, and a
   // tiled strip steps. Corners snap to a fine grid, nudged a hair above it.
+  // Its plain triangles lose the pixels along an edge that ends between whole pixels, so
+  // two triangles meeting there leave a line of the background between them (light ticks
+  // across a drawn stroke): their corners go to the nearest whole pixel.
   snapped_.assign(sdl, sdl + count);
   const auto snap = [](float v, float size) {
     return (std::round(v * size * kSnapGrid) / kSnapGrid + kSnapBias) / size;
   };
-  const float w = texture != nullptr ? static_cast<float>(texture->width()) : 0.0f;
-  const float h = texture != nullptr ? static_cast<float>(texture->height()) : 0.0f;
+  if (texture == nullptr) {
+    for (SDL_Vertex& v : snapped_) {
+      v.position.x = std::round(v.position.x);
+      v.position.y = std::round(v.position.y);
+    }
+    return snapped_.data();
+  }
+  const float w = static_cast<float>(texture->width());
+  const float h = static_cast<float>(texture->height());
   for (SDL_Vertex& v : snapped_) {
     v.position.x = snap(v.position.x, 1.0f);
     v.position.y = snap(v.position.y, 1.0f);

@@ -76,8 +76,8 @@ class RenderDevice {
   const std::shared_ptr<const int>& lifeToken() const { return life_; }
 
  private:
-  /// On the software renderer positions and texel positions snap to 1/kSnapGrid, plus
-  /// kSnapBias (see Vertices).
+  /// On the software renderer textured positions and texel positions snap to 1/kSnapGrid,
+  /// plus kSnapBias, and plain triangles' positions to whole pixels (see Vertices).
   static constexpr float kSnapGrid = 16.0f;
   static constexpr float kSnapBias = 1.0f / 64.0f;
 

@@ -16,6 +16,8 @@ struct PointerEventData {
   bool eligibleForClick = true;
   /// Whether the press turned into a drag.
   bool dragging = false;
+  /// The mouse wheel's turn, in notches (scroll events only; see Input::mouseScrollDelta).
+  Vector2 scrollDelta;
 };
 
 /// Pointer callbacks a component implements to receive them. The UI system sends each to
@@ -62,6 +64,13 @@ class IEndDragHandler {
  public:
   virtual ~IEndDragHandler() = default;
   virtual void OnEndDrag(const PointerEventData& event) = 0;
+};
+
+/// The mouse wheel turned with the pointer over this widget (held or not).
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(const PointerEventData& event) = 0;
 };
 
 }  // namespace engine

@@ -35,7 +35,8 @@ DG_REGISTER_COMPONENT(ScrollRect, "ScrollRect") {
       .Field("inertia", &ScrollRect::inertia)
       .Field("decelerationRate", &ScrollRect::decelerationRate)
       .Field("elasticity", &ScrollRect::elasticity)
-      .Field("clipContent", &ScrollRect::clipContent);
+      .Field("clipContent", &ScrollRect::clipContent)
+      .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
 }
 
 Vector2 ScrollRect::Overshoot() const {
@@ -144,6 +145,21 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
   dragging_ = false;
   if (!inertia) {
     velocity_ = {};
+  }
+}
+
+void ScrollRect::OnScroll(const PointerEventData& event) {
+  if (dragging_) {
+    return;  // the finger holds the content
+  }
+  velocity_ = {};
+  springVelocity_ = {};
+  // Turning the wheel away from the player shows what lies above: the content moves down.
+  MoveContent(event.scrollDelta * -scrollSensitivity);
+  // A wheel has no feel for an end to pull against: it stops there.
+  const Vector2 over = Overshoot();
+  if (over != Vector2{}) {
+    MoveContent(over);
   }
 }
 

@@ -10,13 +10,15 @@ namespace engine {
 class RectTransform;
 
 /// A window onto content larger than itself: dragging moves the content, which glides on
-/// after release and springs back when pulled past its ends. Its own rectangle is the
+/// after release and springs back when pulled past its ends; the mouse wheel moves it in
+/// steps that stop at the ends. Its own rectangle is the
 /// viewport; content (usually a child with a layout group and fitHeight) is clipped to it.
 /// Runs on real time, so it scrolls while the game is paused.
 class ScrollRect final : public Component,
                          public IBeginDragHandler,
                          public IDragHandler,
-                         public IEndDragHandler {
+                         public IEndDragHandler,
+                         public IScrollHandler {
  public:
   /// What moves; a child of the viewport.
   Ref<RectTransform> content;
@@ -30,6 +32,8 @@ class ScrollRect final : public Component,
   float elasticity = 0.1f;
   /// Clips what is drawn below it to its rectangle.
   bool clipContent = true;
+  /// Design pixels the content moves for one notch of the mouse wheel.
+  float scrollSensitivity = 120.0f;
 
   /// 1 with the content's top at the viewport's top, 0 with its bottom at the bottom.
   float verticalNormalizedPosition() const;
@@ -43,6 +47,7 @@ class ScrollRect final : public Component,
   void OnBeginDrag(const PointerEventData& event) override;
   void OnDrag(const PointerEventData& event) override;
   void OnEndDrag(const PointerEventData& event) override;
+  void OnScroll(const PointerEventData& event) override;
   void LateUpdate() override;
 
  private:

@@ -189,6 +189,9 @@ bool IsDragHandler(Component* c) {
 bool IsClickHandler(Component* c) {
   return dynamic_cast<IPointerClickHandler*>(c) != nullptr;
 }
+bool IsScrollHandler(Component* c) {
+  return dynamic_cast<IScrollHandler*>(c) != nullptr;
+}
 
 }  // namespace
 
@@ -377,6 +380,9 @@ void UiSystem::OnFrameStart() {
   if (input_ == nullptr) {
     return;
   }
+  if (const Vector2 wheel = input_->scrollDelta(); wheel != Vector2{}) {
+    Scroll(input_->pointerPosition(), wheel);
+  }
   if (input_->touchCount() == 0) {
     if (press_.active) {
       EndPress(press_.data.position, false);
@@ -450,6 +456,19 @@ void UiSystem::PointerMove(Vector2 screen) {
     const PointerEventData drag = data;
     Send<IDragHandler>(press_.dragged.Get(), [&](IDragHandler& h) { h.OnDrag(drag); });
   }
+}
+
+void UiSystem::Scroll(Vector2 screen, Vector2 notches) {
+  Graphic* hit = Raycast(screen);
+  if (hit == nullptr) {
+    return;
+  }
+  PointerEventData data;
+  data.position = screen;
+  data.pressPosition = screen;
+  data.scrollDelta = notches;
+  Send<IScrollHandler>(FindHandlerObject(hit->gameObject(), IsScrollHandler),
+                       [&](IScrollHandler& h) { h.OnScroll(data); });
 }
 
 void UiSystem::PointerUp(Vector2 screen) {

@@ -23,11 +23,11 @@ class InputSystem;
 class RenderSystem;
 
 /// The UI host. Each frame it turns the pointer of the InputSystem into widget events (down,
-/// up, click, begin drag, drag, end drag), lays out every canvas once, as late as it can
-/// (just before the canvases are drawn over the world through the RenderSystem, or at the
-/// end of a frame in which nothing was drawn), so whatever a handler or a routine changed in
-/// the frame is placed before it shows. It also answers the pointer-over-UI query from real
-/// hit tests: the topmost raycast target under the point, as drawn.
+/// up, click, begin drag, drag, end drag, and scroll for the mouse wheel), lays out every canvas
+/// once, as late as it can (just before the canvases are drawn over the world through the
+/// RenderSystem, or at the end of a frame in which nothing was drawn), so whatever a handler or a
+/// routine changed in the frame is placed before it shows. It also answers the pointer-over-UI
+/// query from real hit tests: the topmost raycast target under the point, as drawn.
 ///
 /// Add it after the InputSystem and the RenderSystem (it registers with both when it is
 /// made, and reads the pointer after the InputSystem has updated it); either may be absent.
@@ -71,6 +71,9 @@ class UiSystem final : public EngineSystem, public PointerHitProvider, public Sc
   void PointerMove(Vector2 screen);
   void PointerUp(Vector2 screen);
   void PointerCancel(Vector2 screen);
+  /// The mouse wheel turned by notches with the pointer at a screen point: the widget under
+  /// it, or the nearest of its parents that scrolls, gets the turn.
+  void Scroll(Vector2 screen, Vector2 notches);
 
   /// The UI fonts, opened on first use.
   FontCache& fonts();

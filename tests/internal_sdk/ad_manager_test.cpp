@@ -14,9 +14,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "internal_sdk/house_ads_fixture.h"
 #include "tools/videogen/clip_encoder.h"
+#include "tools/videogen/promo_games.h"
 
 namespace RirozoveSDK {
 namespace {
@@ -222,6 +224,7 @@ TEST_F(AdManagerTest, AClosedInterstitialLoadsAndPlaysAgain) {
   ads_.PlayInterstitialAd();
   EXPECT_EQ(RootPosition().x, 540.0f);
   ASSERT_TRUE(host.RunUntil([&] { return ad.countDown->text->text == "1"; }, 3));
+  EXPECT_TRUE(ad.countDown->gameObject().activeInHierarchy()) << "the count shows again";
   EXPECT_FALSE(ad.exitButtion->close->gameObject().activeSelf());
   EXPECT_FALSE(ad.getPlane->gameObject().activeSelf());
   ASSERT_TRUE(RunUntil([&] { return ad.getPlane->gameObject().activeInHierarchy(); }));
@@ -251,6 +254,27 @@ TEST_F(AdManagerTest, AFourteenPointThreeSecondVideoCountsFromFifteenThenOffersT
   EXPECT_TRUE(ad.exitButtion->close->gameObject().activeSelf());
   EXPECT_EQ(ad.getPlane->gameName->text, "Foo");
   EXPECT_EQ(ad.countDown->text->text, "");
+}
+
+// The clip fills the screen, so its title band covers the top of the design screen.
+TEST_F(AdManagerTest, TheEndPanelLeavesTheGamesTitleClear) {
+  ServeClip("h1", 1.0);
+  ASSERT_TRUE(InitWith({{}}));
+  ASSERT_TRUE(LoadAndPrepare());
+  InterstitialAdMananger& ad = *ads_.interAD;
+  ads_.PlayInterstitialAd();
+  ASSERT_TRUE(RunUntil([&] { return ad.getPlane->gameObject().activeInHierarchy(); }));
+  host.RunFrames(1);
+  EXPECT_FALSE(ad.countDown->gameObject().activeInHierarchy()) << "the emptied count is gone";
+  const engine::ScreenState& screen = host.engine().screen();
+  const float bandBottom =
+      static_cast<float>(screen.height) * (1.0f - static_cast<float>(videogen::kTitleBandHeight) /
+                                                      static_cast<float>(videogen::kClipHeight));
+  const engine::Rect close =
+      ad.exitButtion->close->GetComponent<engine::RectTransform>()->screenRect();
+  EXPECT_LT(close.y + close.height, bandBottom) << "the close button lies below the title";
+  EXPECT_GT(close.y, 0.0f);
+  EXPECT_LT(close.x + close.width, static_cast<float>(screen.width));
 }
 
 TEST_F(AdManagerTest, AVideoThatCannotPlayIsPassedOnAsAFailure) {

@@ -81,8 +81,9 @@ class LevelSelectorTest : public HomeFixture {
 struct PageCase {
   const char* name;
   int levels;
-  int furthest;  // SaveManager Level
-  int nextTaps;  // next-page taps after opening
+  int furthest;      // SaveManager Level
+  int previousTaps;  // previous-page taps after opening
+  int page;          // the page then shown
   std::set<int> unlocked;
   const char* progress;
   float fill;
@@ -94,27 +95,40 @@ class LevelSelectorPages : public LevelSelectorTest,
 TEST_P(LevelSelectorPages, UnlockRuleLocksAndTheWonCount) {
   const PageCase& c = GetParam();
   OpenSelector(c.levels, c.furthest);
-  for (int i = 0; i < c.nextTaps; ++i) {
-    Tap(kSelectorNext);
+  for (int i = 0; i < c.previousTaps; ++i) {
+    Tap(kSelectorPrevious);
   }
-  ASSERT_EQ(selector().currentPage, c.nextTaps);
+  ASSERT_EQ(selector().currentPage, c.page);
   EXPECT_EQ(UnlockedPositions(), c.unlocked);
   EXPECT_EQ(Progress(), c.progress);
   EXPECT_FLOAT_EQ(selector().pageProgress->slider->fillAmount, c.fill);
-  const int first = c.nextTaps * LevelSelector::kLevelsPerPage;
+  const int first = c.page * LevelSelector::kLevelsPerPage;
   EXPECT_EQ(item(0).levelText->text, "Level " + std::to_string(first + 1));
   EXPECT_EQ(item(9).levelText->text, "Level " + std::to_string(first + 10));
 }
 
+// The home screen's LEVELS button opens the page of the furthest unlocked level.
 INSTANTIATE_TEST_SUITE_P(
     Records, LevelSelectorPages,
-    ::testing::Values(PageCase{"FreshRecord", kTwelveLevels, 0, 0, {0}, "0/10", 0.0f},
-                      PageCase{"TwelveOnPageOne", 45, 12, 1, {0, 1, 2}, "2/10", 0.2f},
+    ::testing::Values(PageCase{"FreshRecord", kTwelveLevels, 0, 0, 0, {0}, "0/10", 0.0f},
+                      PageCase{"TwelveOnPageOne", 45, 12, 0, 1, {0, 1, 2}, "2/10", 0.2f},
+                      PageCase{"TenOpensPageOne", 45, 10, 0, 1, {0}, "0/10", 0.0f},
+                      PageCase{"TwentyThreeOnPageTwo", 45, 23, 0, 2, {0, 1, 2, 3}, "3/10", 0.3f},
                       // Level 13 would be next, but there is none: its entry stays locked.
-                      PageCase{"AllTwelveWonPageOne", kTwelveLevels, 12, 1, {0, 1}, "2/10", 0.2f},
+                      PageCase{
+                          "AllTwelveWonPageOne", kTwelveLevels, 12, 0, 1, {0, 1}, "2/10", 0.2f},
+                      PageCase{"AllTwentyWonOpensTheLastPage",
+                               20,
+                               20,
+                               0,
+                               1,
+                               {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                               "10/10",
+                               1.0f},
                       PageCase{"AllWonFirstPage",
                                kTwelveLevels,
                                12,
+                               1,
                                0,
                                {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
                                "10/10",
@@ -200,6 +214,7 @@ TEST_F(LevelSelectorTest, AnEntrysStarsAreRedrawnFromThreeToTwo) {
   std::vector<int> stars(11, 3);
   stars[10] = 2;  // level 11
   OpenSelector(kTwelveLevels, 11, stars);
+  Tap(kSelectorPrevious);
   ASSERT_EQ(StarsShown(0), 3);
   Tap(kSelectorNext);  // the same entry now shows level 11
   EXPECT_EQ(item(0).levelText->text, "Level 11");
@@ -244,6 +259,38 @@ TEST_F(LevelSelectorTest, BlockThreeThenEntryThreeStartsLevel24) {
   h().RunFrames(1);
   ASSERT_NE(GameController::instance.Get(), nullptr);
   EXPECT_EQ(GameController::instance->levelIndex, 23);
+}
+
+TEST_F(LevelSelectorTest, ABlockOpensItsPageInTheChoosersPlace) {
+  OpenSelector(45, 23);
+  Tap(kAllLevels);
+  h().RunFrames(1);
+  Tap(Block(1));
+  // One panel, one shade: the chooser gave way to the selector, on the block's page rather
+  // than the furthest level's.
+  ASSERT_TRUE(Shown(home().levelPanel));
+  EXPECT_FALSE(Shown(home().levelCoosePanel));
+  EXPECT_EQ(selector().currentPage, 0);
+  Tap(kSelectorClose);
+  EXPECT_FALSE(Shown(home().levelPanel));
+  EXPECT_FALSE(Shown(home().levelCoosePanel));
+  // LEVELS opens the furthest page again.
+  Tap(kLevelsButton);
+  EXPECT_EQ(selector().currentPage, 2);
+}
+
+TEST_F(LevelSelectorTest, TheWheelScrollsTheBlockList) {
+  OpenSelector(45, 45);
+  Tap(kAllLevels);
+  h().RunFrames(1);
+  // Turned well towards the player over the list, the wheel stops the list at its end: its
+  // content (5 x 420) less the window (1300) above the top.
+  h().input().PushPointerMove(Block(2));
+  h().input().PushScroll({0.0f, -40.0f});
+  h().RunFrames(2);
+  Tap({540.0f, Block(5).y + 800.0f});
+  ASSERT_TRUE(Shown(home().levelPanel));
+  EXPECT_EQ(selector().currentPage, 4);
 }
 
 TEST_F(LevelSelectorTest, ALockedEntryDoesNothing) {

@@ -10,6 +10,8 @@ namespace videogen {
 inline constexpr int kClipWidth = 540;
 inline constexpr int kClipHeight = 960;
 inline constexpr int kClipFramesPerSecond = 30;
+/// The band across a clip's top that holds the game's title, in clip lines.
+inline constexpr int kTitleBandHeight = 150;
 /// Store icons are requested at this size.
 inline constexpr int kIconSide = 184;
 

@@ -11,7 +11,7 @@ namespace videogen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBandHeight = 150.0;
+constexpr double kBandHeight = kTitleBandHeight;
 constexpr double kTitleSize = 58.0;
 constexpr const char* kTitleFont = "Comfortaa";
 

@@ -3,7 +3,8 @@
 // stands on something within two seconds of play (or falls into the hazard the level is
 // about). A level that breaks one would show a dog falling out of the world or stuck in a
 // wall before the player could do anything. Its reference stroke, and a lid drawn along each
-// target band, start where a touch may draw.
+// target band, start where a touch may draw; and nothing the player must see lies under the
+// banner or the HUD's buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "game/level_solution.h"
 #include "game/spider.h"
 #include "game/target.h"
+#include "tests/game/level_cover.h"
 #include "tests/game/level_fixture.h"
 #include "tests/game/level_list.h"
 
@@ -189,6 +191,14 @@ TEST_P(LevelFile, TheReferenceStrokeAndALidAlongEachBandStartWhereATouchMayDraw)
       EXPECT_FALSE(drawing().RefusesTouchAt({x, y})) << "a lid along " << band->gameObject().name()
                                                      << " starting at (" << x << ", " << y << ")";
     }
+  }
+}
+
+TEST_P(LevelFile, EveryPieceShowsClearOfTheBannerAndTheHudButtons) {
+  const std::vector<Cover> covers = CoveredAreas();
+  ASSERT_GE(covers.size(), 3u) << "the banner and at least the HUD's two corner buttons";
+  for (const ShownPiece& piece : PiecesToShow(*controller().currentLevel)) {
+    EXPECT_EQ(HiddenBy(piece, covers), "") << piece.name;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "ads/base_ads_manager.h"
 #include "engine/core/engine.h"
@@ -97,6 +98,13 @@ void BuildStrokeOutline(const std::vector<Vector2>& points, std::size_t count, f
   }
 }
 
+// The stroke may cross the pointer, any stroke (this one or an earlier one) and an object
+// with a Target marker, and may start on them.
+bool LetsStrokeThrough(const engine::GameObject& object, const engine::GameObject* pointer) {
+  return &object == pointer || object.name().find(kStrokeName) != std::string::npos ||
+         object.GetComponent<Target>() != nullptr;
+}
+
 void Tint(engine::GameObject& object, engine::Color color) {
   if (auto* sprite = object.GetComponent<engine::SpriteRenderer>()) {
     sprite->color = color;
@@ -185,7 +193,7 @@ void DrawingManager::Update() {
     return;
   }
   const Vector2 finger = FingerWorldPosition();
-  mouseRay = engine::Physics2D::Raycast(finger, Vector2{}, 0.0f, layerMask);
+  mouseRay = ProbeStart(finger);
 
   if (fixGetMouseButtonDown()) {
     onTouchDown();
@@ -383,14 +391,34 @@ bool DrawingManager::canPassWhenDraw(Vector2 begin, Vector2 end) {
     if (!hit.collider) {
       continue;
     }
-    const engine::GameObject& object = hit.collider->gameObject();
-    if (&object == pointer || object.name().find(kStrokeName) != std::string::npos ||
-        object.GetComponent<Target>() != nullptr) {
-      continue;
+    if (!LetsStrokeThrough(hit.collider->gameObject(), pointer)) {
+      return false;
     }
-    return false;
   }
   return true;
+}
+
+engine::RaycastHit2D DrawingManager::ProbeStart(Vector2 world) const {
+  const engine::GameObject* pointer = mousePointer.Get();
+  for (engine::RaycastHit2D& hit :
+       engine::Physics2D::RaycastAll(world, Vector2{}, 0.0f, layerMask)) {
+    if (hit.collider && !LetsStrokeThrough(hit.collider->gameObject(), pointer)) {
+      return std::move(hit);
+    }
+  }
+  return {};
+}
+
+bool DrawingManager::RefusesTouchAt(Vector2 world) {
+  if (ProbeStart(world)) {
+    return true;
+  }
+  const engine::Camera* camera = MainCamera();
+  if (camera == nullptr) {
+    return false;
+  }
+  const Vector3 screen = camera->WorldToScreenPoint(Vector3(world.x, world.y, 0.0f));
+  return engine::EventSystem::IsPointerOverGameObject(Vector2{screen.x, screen.y});
 }
 
 void DrawingManager::setBlockLine(Vector3 begin, Vector3 end) {

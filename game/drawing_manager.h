@@ -145,6 +145,13 @@ class DrawingManager final : public engine::Component {
   void DrawVisibleLine();
   /// Whether the segment may be drawn: nothing but the pointer, strokes and targets on it.
   bool canPassWhenDraw(engine::Vector2 begin, engine::Vector2 end);
+  /// The touch-down probe at a world point: the first collider of layerMask there that a
+  /// stroke may not start on, or an empty hit. What a stroke may be drawn through (a target
+  /// band) it may start in too.
+  engine::RaycastHit2D ProbeStart(engine::Vector2 world) const;
+  /// Whether a touch going down at the world point could not start a stroke: on a collider
+  /// ProbeStart finds, or under the UI.
+  bool RefusesTouchAt(engine::Vector2 world);
   /// Puts the blocked indicator's two ends.
   void setBlockLine(engine::Vector3 begin, engine::Vector3 end);
   /// Shows or hides the blocked indicator.

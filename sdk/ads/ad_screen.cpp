@@ -24,7 +24,6 @@ using engine::Vector2;
 // Above every canvas of the game.
 constexpr int kFullscreenOrder = 30000;
 constexpr int kBannerOrder = 29000;
-constexpr float kBannerHeight = 168.0f;  // a 1080-wide screen's banner footprint
 constexpr float kFramesPerSecond = 10.0f;
 constexpr int kBeeFrames = 4;
 constexpr int kDogFrames = 7;
@@ -259,7 +258,7 @@ BannerView& BannerView::Create(GameObject& parent, std::weak_ptr<SimulatedAdNetw
 
 void BannerView::Build() {
   GameObject& strip =
-      Child(gameObject(), "Strip", {0, 0}, {1, 0}, {0, kBannerHeight}, {0, kBannerHeight / 2.0f});
+      Child(gameObject(), "Strip", {0, 0}, {1, 0}, {0, kHeight}, {0, kHeight / 2.0f});
   background_ = &AddImage(strip, "", Color::Black());
   GameObject& card = Child(strip, "Creative", {0, 0}, {1, 1}, {-24, -24}, {0, 0});
   AddImage(card, "", Color{0.99f, 0.93f, 0.62f, 1.0f});

@@ -62,6 +62,10 @@ class AdScreen final : public engine::Component {
 /// The banner strip of the simulated network at the bottom of the screen.
 class BannerView final : public engine::Component {
  public:
+  /// The strip's height in design pixels: a 1080-wide screen's banner footprint. Levels keep
+  /// what the player must see above it.
+  static constexpr float kHeight = 168.0f;
+
   /// Builds the strip, hidden, under a new root canvas on parent.
   static BannerView& Create(engine::GameObject& parent, std::weak_ptr<SimulatedAdNetwork> network);
 

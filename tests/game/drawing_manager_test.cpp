@@ -221,6 +221,35 @@ INSTANTIATE_TEST_SUITE_P(
         CrossingCase{"target_marker", "Goal", true, {{-2, 0}, {2, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The level whose target band lies where its lid belongs (level 12).
+constexpr int kBandLevel = 11;
+// How far in from the band's ends the player's lid runs, and the frames it takes.
+constexpr float kLidInset = 0.2f;
+constexpr int kLidFrames = 30;
+// The level clock's length and a margin for the result to be decided.
+constexpr int kResultFrames = 900;
+
+TEST_F(StrokeInput, ALidDrawnAlongALevelsTargetBandFromInsideItIsDrawnAndWins) {
+  Play([](GameDataManager& data) { data.currentLevel = kBandLevel; });
+  const auto* band = controller().currentLevel->gameObject().GetComponentInChildren<Target>();
+  ASSERT_NE(band, nullptr);
+  const engine::Rect b = band->gameObject().GetComponent<engine::Collider2D>()->bounds();
+  const float y = b.y + b.height / 2.0f;
+  h().Touch().DownAt({b.x + kLidInset, y}).MoveTo({b.x + b.width - kLidInset, y}, kLidFrames).Up();
+  RunTouches();
+
+  ASSERT_TRUE(drawing().refusalCue);
+  EXPECT_FALSE(drawing().refusalCue->gameObject().activeSelf()) << "the touch was refused";
+  ASSERT_NE(h().Find("Drawing0"), nullptr) << "no lid was drawn";
+  EXPECT_GT(PolylineLength(drawing().lastStroke), b.width - 2.0f * kLidInset - 0.3f);
+  const auto decided = [this] {
+    return controller().currentState == GameController::STATE::FINISH ||
+           controller().currentState == GameController::STATE::GAMEOVER;
+  };
+  ASSERT_TRUE(h().RunUntil(decided, kResultFrames));
+  EXPECT_EQ(controller().currentState, GameController::STATE::FINISH);
+}
+
 TEST_F(StrokeInput, ATapMakesADotAndLeavesDrawingOnForALaterStroke) {
   Play();
   h().Touch().DownAt({0.0f, 2.0f}).Up();

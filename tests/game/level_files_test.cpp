@@ -2,7 +2,9 @@
 // the view, no dog or hive starts inside something solid, and with nothing drawn every dog
 // stands on something within two seconds of play (or falls into the hazard the level is
 // about). A level that breaks one would show a dog falling out of the world or stuck in a
-// wall before the player could do anything.
+// wall before the player could do anything. Its reference stroke, and a lid drawn along each
+// target band, start where a touch may draw; and nothing the player must see lies under the
+// banner or the HUD's buttons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,10 @@
 #include "engine/testing/headless_engine.h"
 #include "game/bee_cellular.h"
 #include "game/level.h"
+#include "game/level_solution.h"
 #include "game/spider.h"
+#include "game/target.h"
+#include "tests/game/level_cover.h"
 #include "tests/game/level_fixture.h"
 #include "tests/game/level_list.h"
 
@@ -33,6 +38,8 @@ constexpr float kRestSpeed = 0.05f;
 constexpr float kTouchSlack = 0.05f;
 // Half the size of a hive's picture: the hive must show whole.
 constexpr float kHiveHalfSize = 0.6f;
+// How far in from a band's end a player's lid along it starts.
+constexpr float kLidInset = 0.2f;
 
 class LevelFile : public LevelFixture, public ::testing::WithParamInterface<int> {
  protected:
@@ -164,6 +171,34 @@ TEST_P(LevelFile, WithNothingDrawnEveryDogStandsWithinTwoSeconds) {
     const Vector2 at = dog->position();
     EXPECT_LE(std::abs(at.x), half.x);
     EXPECT_LE(std::abs(at.y), half.y);
+  }
+}
+
+TEST_P(LevelFile, TheReferenceStrokeAndALidAlongEachBandStartWhereATouchMayDraw) {
+  const auto* solution = level().GetComponent<LevelSolution>();
+  ASSERT_NE(solution, nullptr);
+  ASSERT_FALSE(solution->solution.empty());
+  const Vector2 first = solution->solution.front();
+  EXPECT_FALSE(drawing().RefusesTouchAt(first))
+      << "the reference stroke starts at (" << first.x << ", " << first.y << ")";
+  for (const Target* band : level().GetComponentsInChildren<Target>()) {
+    const auto* area = band->gameObject().GetComponent<engine::Collider2D>();
+    ASSERT_NE(area, nullptr);
+    const engine::Rect b = area->bounds();
+    const float y = b.y + b.height / 2.0f;
+    // Either end: a player draws a lid from the side they like.
+    for (const float x : {b.x + kLidInset, b.x + b.width - kLidInset}) {
+      EXPECT_FALSE(drawing().RefusesTouchAt({x, y})) << "a lid along " << band->gameObject().name()
+                                                     << " starting at (" << x << ", " << y << ")";
+    }
+  }
+}
+
+TEST_P(LevelFile, EveryPieceShowsClearOfTheBannerAndTheHudButtons) {
+  const std::vector<Cover> covers = CoveredAreas();
+  ASSERT_GE(covers.size(), 3u) << "the banner and at least the HUD's two corner buttons";
+  for (const ShownPiece& piece : PiecesToShow(*controller().currentLevel)) {
+    EXPECT_EQ(HiddenBy(piece, covers), "") << piece.name;
   }
 }
 

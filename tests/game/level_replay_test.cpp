@@ -10,6 +10,7 @@
 #include "game/level.h"
 #include "game/level_autoplay.h"
 #include "game/level_solution.h"
+#include "tests/game/level_cover.h"
 #include "tests/game/level_fixture.h"
 #include "tests/game/level_list.h"
 
@@ -72,6 +73,39 @@ TEST_P(LevelReplay, TheBaselineTapLosesBeforeTheClockEnds) {
   EXPECT_EQ(dogLost, solution->baselineHazard)
       << (solution->baselineHazard ? "the baseline should lose to the level's hazard"
                                    : "the baseline should lose to a sting");
+}
+
+TEST_P(LevelReplay, NothingRollsUnderTheBannerOrTheHudButtonsWhileTheReferenceStrokeWins) {
+  // Every frame of play, what each piece shows against what hides the screen then (the
+  // extra-ink button goes at the first touch); the first frame a piece is hidden tells.
+  std::vector<std::string> hidden;
+  LevelAutoplay watched(engine(), [&] {
+    h().RunFrames(1);
+    const GameController* controller = GameController::instance.Get();
+    // Until the result: the result pages cover the level on purpose.
+    if (controller == nullptr || !controller->currentLevel ||
+        controller->currentState == GameController::STATE::FINISH ||
+        controller->currentState == GameController::STATE::GAMEOVER) {
+      return;
+    }
+    const std::vector<Cover> covers = CoveredAreas();
+    for (const ShownPiece& piece : PiecesToShow(*controller->currentLevel)) {
+      const std::string why = HiddenBy(piece, covers);
+      const bool noted = std::any_of(hidden.begin(), hidden.end(), [&](const std::string& h) {
+        return h.rfind(piece.name + ":", 0) == 0;
+      });
+      if (!why.empty() && !noted) {
+        hidden.push_back(piece.name + ": " + why + " at (" + std::to_string(piece.bounds.x) + ", " +
+                         std::to_string(piece.bounds.y) + ")");
+      }
+    }
+  });
+  const LevelAttempt attempt = watched.PlaySolution(level());
+  ASSERT_EQ(attempt.error, "");
+  ASSERT_TRUE(attempt.won);
+  for (const std::string& piece : hidden) {
+    ADD_FAILURE() << piece;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelReplay, ::testing::Range(0, ListedLevelCount()),

@@ -404,6 +404,29 @@ void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   }
 }
 
+void Rigidbody2D::GetContacts(std::vector<ContactPoint2D>& out) const {
+  out.clear();
+  if (body_ == nullptr) {
+    return;
+  }
+  for (const b2ContactEdge* edge = body_->GetContactList(); edge != nullptr; edge = edge->next) {
+    const b2Contact& contact = *edge->contact;
+    if (!contact.IsTouching() || !contact.IsEnabled() || contact.GetFixtureA()->IsSensor() ||
+        contact.GetFixtureB()->IsSensor()) {
+      continue;
+    }
+    b2WorldManifold manifold;
+    contact.GetWorldManifold(&manifold);
+    // The backend's normal points from fixture A to fixture B.
+    const float towardsThis = contact.GetFixtureB()->GetBody() == body_ ? 1.0f : -1.0f;
+    const int points = contact.GetManifold()->pointCount;
+    for (int i = 0; i < points; ++i) {
+      out.push_back({FromB2(manifold.points[i]), FromB2(manifold.normal) * towardsThis,
+                     manifold.separations[i]});
+    }
+  }
+}
+
 bool Rigidbody2D::IsAwake() const {
   return body_ != nullptr && body_->IsAwake();
 }

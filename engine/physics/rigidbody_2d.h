@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/physics/collision_2d.h"
 
 class b2Body;
 
@@ -115,6 +116,11 @@ class Rigidbody2D final : public Component {
   void AddForceAtPosition(Vector2 force, Vector2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
   /// Torque (N m) or angular impulse, counter-clockwise.
   void AddTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+
+  /// The solid points where this body's shapes touch other shapes now (as of the last
+  /// physics step), normals pointing from the other shape towards this body; triggers and
+  /// contacts switched off for the step are left out. Replaces out's content.
+  void GetContacts(std::vector<ContactPoint2D>& out) const;
 
   bool IsAwake() const;
   void WakeUp();

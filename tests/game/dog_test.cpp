@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include "engine/physics/rigidbody_2d.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/audio_manager.h"
@@ -145,6 +148,116 @@ TEST_F(Dog, ABeeAimingAtADestroyedDogStopsPulling) {
   EXPECT_FALSE(bee->target);
   EXPECT_LT(bee->GetComponent<engine::Rigidbody2D>()->velocity().Magnitude(), 0.3f);
 }
+
+// Degrees from upright, -180 to 180.
+float Tilt(const engine::GameObject& dog) {
+  return std::remainder(dog.transform().rotation(), 360.0f);
+}
+
+engine::Rigidbody2D& BodyOf(engine::GameObject& dog) {
+  return *dog.GetComponent<engine::Rigidbody2D>();
+}
+
+struct TippedCase {
+  float rotation;
+  float furthest;  // rolling over each quarter turn moves a box about its width
+};
+
+class TippedDog : public Dog, public ::testing::WithParamInterface<TippedCase> {};
+
+// Laid down on flat ground at a tilt, the dog is on its feet within two and a half seconds
+// of play, no further than rolling over takes it, and stays there.
+TEST_P(TippedDog, GetsBackOnItsFeetWithinTwoAndAHalfSecondsWhereItLay) {
+  constexpr int kTwoAndAHalfSeconds = 150;
+  constexpr float kStartY = -0.8f;
+  AddGround("", {0.0f, -2.0f}, {12.0f, 1.0f});
+  engine::GameObject& dog = SpawnDog({0.0f, kStartY});
+  dog.transform().SetRotation(GetParam().rotation);
+  StartPlay();
+
+  float highest = -100.0f;
+  for (int i = 0; i < kTwoAndAHalfSeconds; ++i) {
+    h().RunFrames(1);
+    if (i > 10) {
+      highest = std::max(highest, dog.transform().position().y);
+    }
+  }
+  EXPECT_LT(std::fabs(Tilt(dog)), 5.0f);
+  EXPECT_LT(highest, kStartY) << "it rolls over its corners, it does not jump";
+  h().RunFrames(60);
+  EXPECT_LT(std::fabs(Tilt(dog)), 5.0f) << "it stays on its feet";
+  EXPECT_LT(std::fabs(BodyOf(dog).angularVelocity()), 1.0f);
+  EXPECT_LT(std::fabs(dog.transform().position().x), GetParam().furthest)
+      << "getting up is no crawl";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dog, TippedDog,
+                         ::testing::Values(TippedCase{90.0f, 1.0f}, TippedCase{-90.0f, 1.0f},
+                                           TippedCase{180.0f, 1.6f}, TippedCase{135.0f, 1.6f},
+                                           TippedCase{-120.0f, 1.6f}),
+                         [](const auto& info) {
+                           const int degrees = static_cast<int>(info.param.rotation);
+                           return (degrees < 0 ? "Minus" : "") + std::to_string(std::abs(degrees));
+                         });
+
+struct MotionCase {
+  const char* name;
+  Vector2 start;  // from the ground's top centre
+  float rotation;
+  Vector2 velocity;
+  float spin;  // degrees/s
+};
+
+class MovingDog : public Dog, public ::testing::WithParamInterface<MotionCase> {};
+
+// A dog that flies, slides or tumbles turns exactly as a dog that never gets up (its twin,
+// with the dog behaviour switched off, on ground of its own) for as long as it clearly
+// moves; once it lies still, only the dog gets up.
+TEST_P(MovingDog, TurnsAsPhysicsTurnsItUntilItLiesStill) {
+  const MotionCase& c = GetParam();
+  constexpr float kApart = 40.0f;
+  constexpr float kGroundTop = -1.5f;
+  engine::GameObject* dogs[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const float x = i * kApart;
+    AddGround("", {x, kGroundTop - 0.5f}, {30.0f, 1.0f});
+    dogs[i] = &SpawnDog({x + c.start.x, kGroundTop + c.start.y});
+    dogs[i]->transform().SetRotation(c.rotation);
+  }
+  engine::GameObject& dog = *dogs[0];
+  engine::GameObject& twin = *dogs[1];
+  twin.GetComponent<DogController>()->SetEnabled(false);
+  StartPlay();
+  for (engine::GameObject* d : dogs) {
+    BodyOf(*d).SetVelocity(c.velocity);
+    BodyOf(*d).SetAngularVelocity(c.spin);
+  }
+
+  int movingFrames = 0;
+  for (; movingFrames < 600; ++movingFrames) {
+    const bool clearlyMoving = BodyOf(twin).velocity().Magnitude() > 0.5f ||
+                               std::fabs(BodyOf(twin).angularVelocity()) > 60.0f;
+    if (!clearlyMoving) {
+      break;
+    }
+    h().RunFrames(1);
+    ASSERT_NEAR(Tilt(dog), Tilt(twin), 1.0f) << "frame " << movingFrames;
+  }
+  EXPECT_GT(movingFrames, 20) << "the case has no motion worth the name";
+  ASSERT_GT(std::fabs(Tilt(twin)), 45.0f) << "the case must end tipped over";
+  h().RunFrames(180);
+  EXPECT_LT(std::fabs(Tilt(dog)), 5.0f) << "once at rest it gets up";
+  EXPECT_GT(std::fabs(Tilt(twin)), 45.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dog, MovingDog,
+    ::testing::Values(
+        MotionCase{"FlyingUpsideDownWithASpin", {-6.0f, 4.0f}, 180.0f, {2.0f, 6.0f}, 300.0f},
+        MotionCase{"SlidingOnItsBack", {-8.0f, 0.6f}, 180.0f, {7.0f, 0.0f}, 0.0f},
+        MotionCase{"SlidingOnItsSide", {-8.0f, 0.5f}, 90.0f, {6.0f, 0.0f}, 0.0f},
+        MotionCase{"TumblingAcrossTheGround", {-8.0f, 1.0f}, 60.0f, {5.0f, 1.0f}, -400.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The skin's frames on a dog of its own, without a level: 0.1 s a frame.
 class DogSkinAnimation : public ::testing::Test {

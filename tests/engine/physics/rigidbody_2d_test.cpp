@@ -357,5 +357,43 @@ TEST_F(PhysicsTest, AnUnsimulatedOrDisabledBodyStaysOutOfTheWorld) {
   EXPECT_NEAR(Position(ball).y, 0.25f, 0.02f);
 }
 
+TEST_F(PhysicsTest, ContactsListTheTouchingSolidPointsWithNormalsTowardsTheBody) {
+  MakeWall(engine, {0.0f, -0.5f}, {10.0f, 1.0f});
+  GameObject& lower = engine.CreateGameObject("Lower");
+  lower.transform().SetPosition({0.0f, 0.5f});
+  auto& lowerBody = lower.AddComponent<Rigidbody2D>();
+  lower.AddComponent<BoxCollider2D>().SetSize({1.0f, 1.0f});
+  GameObject& upper = engine.CreateGameObject("Upper");
+  upper.transform().SetPosition({0.0f, 1.5f});
+  auto& upperBody = upper.AddComponent<Rigidbody2D>();
+  upper.AddComponent<BoxCollider2D>().SetSize({1.0f, 1.0f});
+  GameObject& sensor = engine.CreateGameObject("Sensor");
+  sensor.transform().SetPosition({0.0f, 0.5f});
+  sensor.AddComponent<BoxCollider2D>().SetIsTrigger(true);
+  GameObject& apart = MakeBall(engine, {6.0f, 4.0f}, 0.5f);
+  scene.RunSeconds(0.5);
+
+  std::vector<ContactPoint2D> contacts = {{}};
+  apart.GetComponent<Rigidbody2D>()->GetContacts(contacts);
+  EXPECT_TRUE(contacts.empty()) << "a falling ball touches nothing";
+
+  // The lower box: two points on the ground pushing up, two under the upper box pushing
+  // down; the trigger around it is no contact.
+  lowerBody.GetContacts(contacts);
+  ASSERT_EQ(contacts.size(), 4u);
+  int up = 0;
+  int down = 0;
+  for (const ContactPoint2D& c : contacts) {
+    up += c.normal.y > 0.99f && std::fabs(c.point.y) < 0.02f ? 1 : 0;
+    down += c.normal.y < -0.99f && std::fabs(c.point.y - 1.0f) < 0.02f ? 1 : 0;
+  }
+  EXPECT_EQ(up, 2);
+  EXPECT_EQ(down, 2);
+  upperBody.GetContacts(contacts);
+  ASSERT_EQ(contacts.size(), 2u);
+  EXPECT_GT(contacts[0].normal.y, 0.99f);
+  EXPECT_GT(contacts[1].normal.y, 0.99f);
+}
+
 }  // namespace
 }  // namespace engine::physics_test

@@ -135,6 +135,11 @@ void ShopManager::setToUnuse() {
 }
 
 void ShopManager::Home() {
+  // Leaving a level has its own rules (the won coins).
+  if (UIManager* hud = UIManager::Instance.Get()) {
+    hud->Home();
+    return;
+  }
   engine::Engine::Current().scenes().LoadScene(kHomeScene);
 }
 

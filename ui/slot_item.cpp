@@ -82,8 +82,8 @@ void SlotItem::clickOnSlot() {
     return;
   }
   if (currentState == SlotState::LOCK) {
-    // Not enough coins: nothing happens, as the price on the slot says.
     if (save->Coin() < price) {
+      shop->NotEnoughCoins();
       return;
     }
     save->SetCoin(save->Coin() - price);

@@ -63,7 +63,6 @@ void GameController::Init() {
     levelIndex = WrapLevel(levelIndex, maxLevel);
   }
   if (SaveManager* save = SaveManager::instance.Get()) {
-    coin = save->data.coin;
     levelStar = levelIndex >= 0 && levelIndex < maxLevel ? save->GetLevelStar(levelIndex + 1) : 0;
   }
 }
@@ -168,16 +167,30 @@ void GameController::setToTwoStar() {
   SetStar(2);
 }
 
-void GameController::GetCoin() {
-  if (_star == kFullStars) {
-    coin += kThreeStarCoins;
+void GameController::addCoin(int levelwards) {
+  SaveManager* save = SaveManager::instance.Get();
+  if (save == nullptr) {
+    engine::LogError("GameController: no SaveManager; {} coins are not paid", levelwards);
+    return;
   }
+  save->SetCoin(save->Coin() + levelwards);
 }
 
-void GameController::GetDoubleCoin() {
-  if (_star == kFullStars) {
-    coin += kThreeStarDoubleCoins;
+int GameController::PayReward(int coins) {
+  if (_star != kFullStars || rewardPaid) {
+    return 0;
   }
+  rewardPaid = true;
+  addCoin(coins);
+  return coins;
+}
+
+int GameController::GetCoin() {
+  return PayReward(kThreeStarCoins);
+}
+
+int GameController::GetDoubleCoin() {
+  return PayReward(kThreeStarDoubleCoins);
 }
 
 void GameController::SaveData() {
@@ -186,7 +199,6 @@ void GameController::SaveData() {
     engine::LogError("GameController: no SaveManager; the result is not stored");
     return;
   }
-  save->data.coin = coin;
   save->needSave = true;
   if (_star > levelStar) {
     save->AddLevelStar(levelIndex + 1, _star);

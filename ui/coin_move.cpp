@@ -6,7 +6,7 @@
 #include "engine/tween/tween.h"
 
 engine::GameObject& LaunchCoin(engine::GameObject& coin, const engine::Transform& from,
-                               engine::Transform& to) {
+                               engine::Transform& to, std::function<void()> landed) {
   const engine::Vector3 p = from.position();
   const int dx = engine::Random::Range(-kCoinScatter, kCoinScatter);
   const int dy = engine::Random::Range(-kCoinScatter, kCoinScatter);
@@ -19,9 +19,12 @@ engine::GameObject& LaunchCoin(engine::GameObject& coin, const engine::Transform
   engine::Tween::Group(
       {engine::Tween::Move(copy.transform(), to.position(), kCoinFlightTime),
        engine::Tween::Scale(copy.transform(), engine::Vector3::One(), kCoinShrinkTime)})
-      .OnComplete([flying] {
+      .OnComplete([flying, landed = std::move(landed)] {
         if (flying) {
           engine::Destroy(*flying);
+        }
+        if (landed) {
+          landed();
         }
       });
   return copy;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 
@@ -11,6 +13,6 @@ inline constexpr float kCoinShrinkTime = 0.7f;
 
 /// Copies the coin near from (a random whole offset in [-kCoinScatter, kCoinScatter) on each
 /// axis) under to, at twice its size, and flies it to where to is now, shrinking to its size;
-/// the copy is destroyed when both moves end. Returns the copy.
+/// the copy is destroyed when both moves end, and landed runs then. Returns the copy.
 engine::GameObject& LaunchCoin(engine::GameObject& coin, const engine::Transform& from,
-                               engine::Transform& to);
+                               engine::Transform& to, std::function<void()> landed = {});

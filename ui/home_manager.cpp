@@ -45,7 +45,9 @@ DG_REGISTER_COMPONENT(HomeManager, "HomeManager") {
       .Field("levelCoosePanel", &HomeManager::levelCoosePanel)
       .Field("settingPanel", &HomeManager::settingPanel)
       .Field("shopPanel", &HomeManager::shopPanel)
-      .Field("coin", &HomeManager::coin);
+      .Field("coin", &HomeManager::coin)
+      .Field("dog", &HomeManager::dog)
+      .Field("shopItemData", &HomeManager::shopItemData);
 }
 DG_REGISTER_UI_METHOD(HomeManager, Play);
 DG_REGISTER_UI_METHOD(HomeManager, ShowLevelSelector);
@@ -66,6 +68,7 @@ void HomeManager::Awake() {
 
 void HomeManager::Start() {
   updateCoin();
+  ShowWornDog();
   const engine::RenderSystem* render = engine().GetSystem<engine::RenderSystem>();
   const GameDataManager* data = GameDataManager::instance.Get();
   // Without a device nothing is drawn, and art is only decoded when drawn.
@@ -106,6 +109,19 @@ void HomeManager::updateCoin() {
   if (coin && save != nullptr) {
     coin->text = fmt::format("{}", save->Coin());
   }
+}
+
+void HomeManager::ShowWornDog() {
+  SaveManager* save = SaveManager::instance.Get();
+  if (!dog || !shopItemData || save == nullptr) {
+    return;
+  }
+  const int worn = save->CurrentSkin();
+  // The record is checked against the skins when read; the scene's own dog stays otherwise.
+  if (worn < 0 || worn >= static_cast<int>(shopItemData->shopItem.size())) {
+    return;
+  }
+  dog->sprite = shopItemData->shopItem[static_cast<std::size_t>(worn)].itemIcon;
 }
 
 void HomeManager::Play() {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+
 #include "engine/tasks/asset_preload.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "ui/shop_manager.h"
 
@@ -23,9 +26,14 @@ class HomeManager final : public engine::Component {
   engine::Ref<engine::GameObject> shopPanel;
   /// The coin balance.
   engine::Ref<engine::Text> coin;
+  /// The dog on the home screen, shown in the worn skin's icon from the catalogue.
+  engine::Ref<engine::Image> dog;
+  std::shared_ptr<ShopItemData> shopItemData;
 
   /// The coin text shows the saved balance; the shop calls it when coins change.
   void updateCoin();
+  /// The dog shows the skin worn in the saved record; the shop calls it when one is worn.
+  void ShowWornDog();
   /// Starts the furthest unlocked level.
   void Play();
   /// Button sound, then the level selector opens at the furthest unlocked level's page.

@@ -29,7 +29,9 @@ DG_REGISTER_COMPONENT(ShopManager, "ShopManager") {
       .Field("content", &ShopManager::content)
       .Field("shopItemData", &ShopManager::shopItemData)
       .Field("coinNumber", &ShopManager::coinNumber)
-      .Field("currentSelect", &ShopManager::currentSelect);
+      .Field("currentSelect", &ShopManager::currentSelect)
+      .Field("notice", &ShopManager::notice)
+      .Field("noticeOffer", &ShopManager::noticeOffer);
 }
 
 DG_REGISTER_UI_METHOD(ShopManager, Home);
@@ -50,6 +52,10 @@ void ShopManager::OnEnable() {
   if (!itemList.empty()) {
     refreshSlots();
   }
+}
+
+void ShopManager::OnDisable() {
+  HideNotice();
 }
 
 void ShopManager::Start() {
@@ -135,6 +141,11 @@ void ShopManager::setToUnuse() {
 }
 
 void ShopManager::Home() {
+  // Leaving a level has its own rules (the won coins).
+  if (UIManager* hud = UIManager::Instance.Get()) {
+    hud->Home();
+    return;
+  }
   engine::Engine::Current().scenes().LoadScene(kHomeScene);
 }
 
@@ -144,6 +155,7 @@ void ShopManager::Reward() {
     engine::LogError("ShopManager: no ad manager; no coin video");
     return;
   }
+  HideNotice();
   ads->ShowRewardAds(BaseAdsManager::RewardType::Get_Money, [] {
     SaveManager* save = SaveManager::instance.Get();
     if (save == nullptr) {
@@ -152,6 +164,26 @@ void ShopManager::Reward() {
     save->SetCoin(save->Coin() + kRewardCoins);
     CoinsChanged();
   });
+}
+
+void ShopManager::NotEnoughCoins() {
+  if (!notice) {
+    return;
+  }
+  BaseAdsManager* ads = BaseAdsManager::INSTANCE.Get();
+  if (noticeOffer) {
+    noticeOffer->SetActive(ads != nullptr && ads->RewardedAdsIsReady());
+  }
+  notice->SetActive(true);
+  CancelInvoke();
+  Invoke([this] { HideNotice(); }, kNoticeSeconds);
+}
+
+void ShopManager::HideNotice() {
+  CancelInvoke();
+  if (notice) {
+    notice->SetActive(false);
+  }
 }
 
 void ShopManager::Close() {

@@ -16,6 +16,8 @@ class ShopManager final : public engine::Component {
  public:
   /// Coins the coin video pays.
   static constexpr int kRewardCoins = 20;
+  /// Seconds the not-enough-coins message stays.
+  static constexpr float kNoticeSeconds = 2.5f;
 
   /// The live shop; null once its object is gone.
   static inline engine::Ref<ShopManager> instance;
@@ -32,6 +34,10 @@ class ShopManager final : public engine::Component {
   std::vector<engine::Ref<SlotItem>> itemList;
   /// Catalogue index of the worn skin.
   int currentSelect = 0;
+  /// The message that a tapped skin costs more coins than the player has; hidden.
+  engine::Ref<engine::GameObject> notice;
+  /// The coin video offered in that message, shown only when a video is ready.
+  engine::Ref<engine::GameObject> noticeOffer;
 
   /// The coin text shows the saved balance.
   void refreshCoin();
@@ -45,10 +51,13 @@ class ShopManager final : public engine::Component {
   void refreshSlots();
   /// The worn slot becomes owned-only (another is about to be worn); saved.
   void setToUnuse();
-  /// Loads the home scene.
+  /// Leaves for the home scene; in the game scene as the HUD's home button does.
   void Home();
   /// The coin video: its reward adds kRewardCoins and refreshes every coin text.
   void Reward();
+  /// Says that a skin costs more than the balance, for kNoticeSeconds, offering the coin
+  /// video when one is ready.
+  void NotEnoughCoins();
   /// Hides the panel (the object hosting it, when it was placed by a ShopPanelHost).
   void Close();
   /// Refreshes every coin text on screen after the balance changed.
@@ -56,5 +65,9 @@ class ShopManager final : public engine::Component {
 
   void Awake() override;
   void OnEnable() override;
+  void OnDisable() override;
   void Start() override;
+
+ private:
+  void HideNotice();
 };

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
+#include "ui/home_manager.h"
 #include "ui/shop_manager.h"
 
 namespace {
@@ -82,8 +83,8 @@ void SlotItem::clickOnSlot() {
     return;
   }
   if (currentState == SlotState::LOCK) {
-    // Not enough coins: nothing happens, as the price on the slot says.
     if (save->Coin() < price) {
+      shop->NotEnoughCoins();
       return;
     }
     save->SetCoin(save->Coin() - price);
@@ -107,5 +108,8 @@ void SlotItem::Wear() {
   GameDataManager* data = GameDataManager::instance.Get();
   if (data != nullptr && data->skinData) {
     data->skinData->DogIndex = index;
+  }
+  if (HomeManager* home = HomeManager::instance.Get()) {
+    home->ShowWornDog();
   }
 }

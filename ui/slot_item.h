@@ -42,7 +42,8 @@ class SlotItem final : public engine::Component {
   void setState(int num);
   /// Shows the background and the one control of the current state.
   void updateSlot();
-  /// The slot's button: buys (when affordable) or equips it; nothing when worn.
+  /// The slot's button: buys (when affordable, else the shop says so) or equips it;
+  /// nothing when worn.
   void clickOnSlot();
 
   void Start() override;

@@ -188,6 +188,7 @@ void UIManager::ShowResult() {
     StartFail();
   } else {
     PlaySound(&AudioManager::winAudio);
+    won_ = true;
     if (gameController) {
       gameController->currentState = GameController::STATE::FINISH;
     }
@@ -300,7 +301,7 @@ void UIManager::UpdataCoinUI() {
   if (save == nullptr) {
     return;
   }
-  const std::string coins = fmt::format("{}", save->Coin());
+  const std::string coins = fmt::format("{}", save->Coin() - coinsInFlight_);
   SetText(coinText, coins);
   SetText(coinTextInWin, coins);
 }
@@ -356,6 +357,10 @@ void UIManager::Replay() {
 }
 
 void UIManager::Home() {
+  // The coins a win showed are the player's; only the video's extra is given up.
+  if (won_ && gameController) {
+    gameController->GetCoin();
+  }
   LoadScene(kHomeScene);
 }
 
@@ -379,20 +384,38 @@ void UIManager::SkipLevel() {
 }
 
 void UIManager::CoinMove() {
+  LaunchCarrying(0);
+}
+
+void UIManager::LaunchCarrying(int share) {
   if (!coinPrefab || !starPoint || !endPoint) {
     engine::LogError("UIManager: the coin flight needs a coin, a start point and an end point");
+    coinsInFlight_ -= share;
+    UpdataCoinUI();
     return;
   }
-  LaunchCoin(*coinPrefab, starPoint->transform(), endPoint->transform());
+  engine::Ref<UIManager> self = this;
+  LaunchCoin(*coinPrefab, starPoint->transform(), endPoint->transform(), [self, share] {
+    if (self) {
+      self->coinsInFlight_ -= share;
+      self->UpdataCoinUI();
+    }
+  });
 }
 
-void UIManager::RepeatCoinMove() {
-  StartCoroutine(CoinFlight());
+void UIManager::RepeatCoinMove(int carried) {
+  // Paid already: the counters hold the coins back until they land.
+  coinsInFlight_ += carried;
+  UpdataCoinUI();
+  StartCoroutine(CoinFlight(carried));
 }
 
-engine::Routine UIManager::CoinFlight() {
+engine::Routine UIManager::CoinFlight(int carried) {
+  int launched = 0;
   for (int i = 0; i < kFlightCoins; ++i) {
-    CoinMove();
+    const int share = carried * (i + 1) / kFlightCoins - launched;
+    launched += share;
+    LaunchCarrying(share);
     co_await engine::WaitForSeconds{kCoinInterval};
   }
 }

@@ -63,7 +63,8 @@ class UIManager final : public LevelHud {
   /// The level number on the HUD and on the win page.
   engine::Ref<engine::Text> levelText;
   engine::Ref<engine::Text> levelTextInWin;
-  /// The saved coin balance on the HUD and on the win page.
+  /// The coin balance on the HUD and on the win page: the saved total less the coins still
+  /// flying to the counter.
   engine::Ref<engine::Text> coinText;
   engine::Ref<engine::Text> coinTextInWin;
   /// The star total on the win page.
@@ -83,7 +84,7 @@ class UIManager final : public LevelHud {
   void ShowResult();
   /// Star rows after a star was lost; nothing during GAMEOVER.
   void UpdateStarUI();
-  /// Both coin texts show the saved balance.
+  /// Both coin texts show the saved balance, less the coins still in flight.
   void UpdataCoinUI();
   /// Both level texts show "LEVEL " and the one-based level.
   void UpdateLevelUI();
@@ -93,14 +94,16 @@ class UIManager final : public LevelHud {
   void NextLevel();
   /// Loads this level again.
   void Replay();
-  /// Loads the home scene.
+  /// Loads the home scene. Leaving a won level keeps its coins: a three-star reward not yet
+  /// paid (collect or double) is paid as collect would pay it.
   void Home();
   /// Asks for the skip-level video; its reward stores one star and moves on.
   void SkipLevel();
   /// Flies one coin from around starPoint to endPoint, then removes it.
   void CoinMove();
-  /// Flies eight coins, kCoinInterval apart.
-  void RepeatCoinMove();
+  /// Flies eight coins, kCoinInterval apart, carrying coins already paid into the saved
+  /// total between them: the counters count up as each one lands.
+  void RepeatCoinMove(int carried = 0);
 
   void Awake() override;
   void OnEnable() override;
@@ -118,12 +121,15 @@ class UIManager final : public LevelHud {
   engine::Routine FailSequence();
   engine::Routine WinSequence();
   engine::Routine ReleaseUiPreparation();
-  engine::Routine CoinFlight();
+  engine::Routine CoinFlight(int carried);
+  void LaunchCarrying(int share);
   bool LastLevelWon() const;
   void ShowStarTotal();
 
   float timer = 0.0f;
   bool startClock = false;
+  bool won_ = false;
+  int coinsInFlight_ = 0;
   GameEvent::Subscription updateUISubscription_ = 0;
   GameEvent::Subscription paintStartSubscription_ = 0;
 };

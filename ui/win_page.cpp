@@ -28,7 +28,8 @@ DG_REGISTER_COMPONENT(WinPage, "WinPage") {
       .Field("collectBtn", &WinPage::collectBtn)
       .Field("doubleBtn", &WinPage::doubleBtn)
       .Field("retryBtn", &WinPage::retryBtn)
-      .Field("shopBtn", &WinPage::shopBtn);
+      .Field("shopBtn", &WinPage::shopBtn)
+      .Field("homeBtn", &WinPage::homeBtn);
 }
 
 void WinPage::Start() {
@@ -39,6 +40,7 @@ void WinPage::Start() {
   AddClick(doubleBtn, [this] { OnClick_doubleBtn(); });
   AddClick(retryBtn, [this] { OnClick_retryBtn(); });
   AddClick(shopBtn, [this] { OnClick_shopBtn(); });
+  AddClick(homeBtn, [this] { OnClick_homeBtn(); });
 }
 
 void WinPage::OnClick_nextBtn() {
@@ -46,14 +48,16 @@ void WinPage::OnClick_nextBtn() {
   Next();
 }
 
-bool WinPage::TakeCoinButtons() {
+void WinPage::EndCoinButtons() {
   RemoveClicks(collectBtn);
   RemoveClicks(doubleBtn);
-  if (coinsPaid_) {
-    return false;
+}
+
+void WinPage::ShowPaid(int coins) {
+  EventHandle::CallUpdateUI();
+  if (UIManager) {
+    UIManager->RepeatCoinMove(coins);
   }
-  coinsPaid_ = true;
-  return true;
 }
 
 void WinPage::OnClick_collectBtn() {
@@ -61,16 +65,13 @@ void WinPage::OnClick_collectBtn() {
 }
 
 engine::Routine WinPage::CollectAndMoveOn() {
-  if (!TakeCoinButtons()) {
+  EndCoinButtons();
+  // Nothing when the double's video paid first: its own move on is under way.
+  const int paid = gameController ? gameController->GetCoin() : 0;
+  if (paid == 0) {
     co_return;
   }
-  if (gameController) {
-    gameController->GetCoin();
-  }
-  EventHandle::CallUpdateUI();
-  if (UIManager) {
-    UIManager->RepeatCoinMove();
-  }
+  ShowPaid(paid);
   co_await engine::WaitForSeconds{kNextLevelDelay};
   Next();
 }
@@ -84,16 +85,15 @@ void WinPage::OnClick_doubleBtn() {
   engine::Ref<WinPage> self = this;
   ads->ShowRewardAds(BaseAdsManager::RewardType::Double_Money, [self] {
     // The reward may arrive after the page was left, or after collect already paid.
-    if (!self || !self->TakeCoinButtons()) {
+    if (!self || !self->gameController) {
       return;
     }
-    if (self->gameController) {
-      self->gameController->GetDoubleCoin();
+    self->EndCoinButtons();
+    const int paid = self->gameController->GetDoubleCoin();
+    if (paid == 0) {
+      return;
     }
-    EventHandle::CallUpdateUI();
-    if (self->UIManager) {
-      self->UIManager->RepeatCoinMove();
-    }
+    self->ShowPaid(paid);
     self->Invoke([self] { self->Next(); }, kNextLevelDelay);
   });
 }
@@ -107,6 +107,12 @@ void WinPage::OnClick_retryBtn() {
 void WinPage::OnClick_shopBtn() {
   if (UIManager && UIManager->Shop) {
     UIManager->Shop->SetActive(true);
+  }
+}
+
+void WinPage::OnClick_homeBtn() {
+  if (UIManager) {
+    UIManager->Home();
   }
 }
 

@@ -9,8 +9,8 @@
 class UIManager;
 
 /// The win page's buttons: next, collect the level's coins, double them through a
-/// rewarded video, retry, and the shop. Collect and double are alternatives: whichever
-/// pays first ends both, and neither pays twice.
+/// rewarded video, retry, the shop and home. Collect and double are alternatives: whichever
+/// pays first ends both, and the level controller pays the reward once.
 class WinPage final : public engine::Component {
  public:
   /// Seconds between paying the coins and moving on to the next level.
@@ -21,6 +21,7 @@ class WinPage final : public engine::Component {
   engine::Ref<engine::Button> doubleBtn;
   engine::Ref<engine::Button> retryBtn;
   engine::Ref<engine::Button> shopBtn;
+  engine::Ref<engine::Button> homeBtn;
   /// Taken from the live instances on the first frame.
   engine::Ref<GameController> gameController;
   engine::Ref<::UIManager> UIManager;
@@ -35,6 +36,8 @@ class WinPage final : public engine::Component {
   void OnClick_retryBtn();
   /// Shows the game scene's shop.
   void OnClick_shopBtn();
+  /// Goes to the home screen as the HUD's home button does (keeping the won coins).
+  void OnClick_homeBtn();
   /// Moves on to the next level.
   void Next();
 
@@ -42,8 +45,8 @@ class WinPage final : public engine::Component {
 
  private:
   engine::Routine CollectAndMoveOn();
-  /// Ends both coin buttons; false when coins were already paid.
-  bool TakeCoinButtons();
-
-  bool coinsPaid_ = false;
+  /// Ends both coin buttons: one of them is paying.
+  void EndCoinButtons();
+  /// Flies the coins just paid to the counter and refreshes the page.
+  void ShowPaid(int coins);
 };

@@ -76,13 +76,18 @@ class Coins : public LevelFixture, public ::testing::WithParamInterface<CoinCase
 TEST_P(Coins, OnlyAThreeStarResultEarnsCoins) {
   Play();
   controller()._star = GetParam().stars;
-  const int before = controller().coin;
-  if (GetParam().doubled) {
-    controller().GetDoubleCoin();
-  } else {
-    controller().GetCoin();
-  }
-  EXPECT_EQ(controller().coin - before, GetParam().added);
+  const int before = SaveManager::instance->Coin();
+  const int paid = GetParam().doubled ? controller().GetDoubleCoin() : controller().GetCoin();
+  EXPECT_EQ(paid, GetParam().added);
+  EXPECT_EQ(SaveManager::instance->Coin() - before, GetParam().added);
+}
+
+TEST_F(LevelFixture, TheThreeStarRewardIsPaidOnceAnAttempt) {
+  Play([](GameDataManager&) { SaveManager::instance->SetCoin(100); });
+  EXPECT_EQ(controller().GetCoin(), 20);
+  EXPECT_EQ(controller().GetDoubleCoin(), 0);
+  EXPECT_EQ(controller().GetCoin(), 0);
+  EXPECT_EQ(SaveManager::instance->Coin(), 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameFlow, Coins,
@@ -106,7 +111,6 @@ TEST_P(SaveResult, CoinsAreAlwaysStoredAndStarsOnlyWhenBetter) {
     SaveManager::instance->data.coin = 100;
   });
   ASSERT_EQ(controller().levelStar, c.storedBest);
-  ASSERT_EQ(controller().coin, 100);
   SaveManager& save = *SaveManager::instance;
   ASSERT_FALSE(save.calStar);
   controller()._star = c.stars;

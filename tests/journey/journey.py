@@ -3,7 +3,8 @@
 won, the win page's COLLECT pays and moves on to the next level, Esc goes home, and the level
 selector and the block chooser start an unlocked level. Then, with coins seeded in the data
 folder, the home screen's shop sells the first paid skin, and after a restart the dog wears it
-and the coins and stars are as they were left. Checks the window's scenes through the log, and
+and the coins and stars are as they were left; level 1 won again and left by the win page's
+home button keeps the coins COLLECT would have paid. Checks the window's scenes through the log, and
 the save file and the analytics table the game writes.
 
 usage: journey.py GAME_EXECUTABLE
@@ -22,6 +23,7 @@ from driver import (SKIP, Display, Game, JourneyError, missing_tools, read_save_
 # the scene files; a moved button is moved here.
 LEVEL_1_STROKE = [(380, 380), (380, 475), (700, 475), (700, 380)]  # a roof over the dog
 WIN_COLLECT = (729, 687)  # the win page's COLLECT (three stars)
+WIN_HOME = (210, 1305)  # the win page's home button
 COLLECT_COINS = 20
 HOME_SHOP = (760, 265)
 SHOP_SECOND_SLOT = (540, 1300)  # the first paid skin
@@ -42,10 +44,15 @@ def chooser_block(block):
     return (540, 1330 - (block - 1) * 420)
 
 
+def progressions(game, status, name):
+    """How many times the analytics table has the progression event."""
+    return sum(row[1] == "progression" and row[2] == status and row[-1] == name
+               for row in game.analytics_rows() if len(row) >= 6)
+
+
 def has_progression(game, status, name):
     """Whether the analytics table has the progression event."""
-    return any(row[1] == "progression" and row[2] == status and row[-1] == name
-               for row in game.analytics_rows() if len(row) >= 6)
+    return progressions(game, status, name) > 0
 
 
 def step(name):
@@ -192,6 +199,33 @@ def restart_wearing_the_skin(executable, display, data_dir, left):
             game.process.kill()
 
 
+def leave_a_win_by_the_win_pages_home(executable, display, data_dir):
+    step("level 1 again: won, then the win page's home button instead of COLLECT")
+    game = Game(executable, display, data_dir, extra_args=("--level", "1"))
+    try:
+        game.wait_scene("Level", timeout=30)
+        game.wait_log(r"Found 1 dogs in the scene")
+        before = game.save_record()
+        wins = progressions(game, "complete", "Level_1")
+        time.sleep(0.5)
+        game.drag(LEVEL_1_STROKE)
+        deadline = time.monotonic() + 20
+        while progressions(game, "complete", "Level_1") == wins and time.monotonic() < deadline:
+            time.sleep(0.2)
+        check(progressions(game, "complete", "Level_1") > wins,
+              "level 1 was not won again\n" + game.log_tail())
+        time.sleep(0.5)  # the page's buttons are wired on its first frame
+        mark = game.mark()
+        game.click_until(WIN_HOME, r"scene 'Home' loaded", after=mark, timeout=10)
+        step("home keeps the coins COLLECT would have paid")
+        wait_record(game, lambda r: r["coin"] == before["coin"] + COLLECT_COINS,
+                    "leaving by home did not keep %d coins" % COLLECT_COINS)
+        check(game.quit() == 0, "the game ended badly:\n" + game.log_tail())
+    finally:
+        if game.process.poll() is None:
+            game.process.kill()
+
+
 def run(executable):
     data_dir = tempfile.mkdtemp(prefix="doodle-guard-journey-")
     display = Display()
@@ -209,6 +243,7 @@ def run(executable):
               "the record after quitting is not the session's: %r" % record)
         left = buy_a_skin(executable, display, data_dir)
         restart_wearing_the_skin(executable, display, data_dir, left)
+        leave_a_win_by_the_win_pages_home(executable, display, data_dir)
     finally:
         if game is not None and game.process.poll() is None:
             game.process.kill()

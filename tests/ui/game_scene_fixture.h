@@ -21,18 +21,20 @@
 
 namespace ui_test {
 
-/// A test ad network: a video is always ready; a reward is paid in the frame after the
-/// request (as the main-thread queue would) unless pays is off (the video was closed early).
+/// A test ad network: a video is ready unless told otherwise; a reward is paid in the frame after
+/// the request (as the main-thread queue would) unless pays is off (the video was closed early).
 /// Interstitials are counted, not shown.
 class TestAdsManager final : public BaseAdsManager {
  public:
   bool pays = true;
+  /// A video is ready to show (the reward buttons and offers ask).
+  bool ready = true;
   int rewardRequests = 0;
   int interstitials = 0;
   /// Kinds asked for, in order.
   std::vector<RewardType> kinds;
 
-  bool RewardedAdsIsReady() override { return true; }
+  bool RewardedAdsIsReady() override { return ready; }
   void PlayerRewardAds() override {
     ++rewardRequests;
     kinds.push_back(rewardType);

@@ -98,6 +98,24 @@ TEST_F(HomeManagerTest, BuyingInTheHomeShopWearsTheSkinAndLowersTheHomeCoinText)
   EXPECT_EQ(home().coin->text, std::to_string(150 - pug->price));
 }
 
+TEST_F(HomeManagerTest, TheDogWearsTheSavedSkinAndTheSkinWornInTheShop) {
+  OpenHome([](SaveManager& save, GameDataManager&) {
+    save.data.shopItemState = {1, 0, 2};
+    save.SetCurrentSkin(2);
+    save.SetCoin(500);
+  });
+  const auto catalogue = engine().assets().Load<ShopItemData>("data/shop_item_data.json");
+  ASSERT_NE(home().dog, nullptr);
+  EXPECT_EQ(home().dog->sprite, catalogue->shopItem[2].itemIcon);
+
+  constexpr engine::Vector2 kSecondSlot{540, 1300};
+  Tap(kShopButton);
+  h().RunFrames(2);  // the panel is placed and its slots built
+  Tap(kSecondSlot);
+  ASSERT_EQ(SaveManager::instance->CurrentSkin(), 1) << "the pug was not bought";
+  EXPECT_EQ(home().dog->sprite, catalogue->shopItem[1].itemIcon);
+}
+
 TEST_F(HomeManagerTest, TheShopBuiltAheadOpensWithTheCoinsAndSkinsOfTheMomentItOpens) {
   using State = SlotItem::SlotState;
   constexpr engine::Vector2 kSecondSlot{540, 1300};

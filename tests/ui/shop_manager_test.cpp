@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ TEST_P(ShopBuyTest, BuyingNeedsThePriceAndWearsTheSkinAtOnce) {
   EXPECT_EQ(DogIndex(), c.bought ? 2 : 0);
   EXPECT_EQ(save().GetShopItemState(2), c.bought ? 2 : 0);
   EXPECT_EQ(save().GetShopItemState(0), c.bought ? 1 : 2);
+  EXPECT_EQ(Shown(shop().notice), !c.bought) << "only a skin out of reach says so";
 }
 
 INSTANTIATE_TEST_SUITE_P(Balances, ShopBuyTest,
@@ -157,6 +159,56 @@ TEST_F(ShopTest, TheCoinVideoPaysTwentyOnlyWhenItsRewardIsGranted) {
   EXPECT_EQ(hud().coinText->text, "27");
   EXPECT_EQ(hud().coinTextInWin->text, "27");
 }
+
+struct NoticeCase {
+  const char* name;
+  bool videoReady;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ShopNoticeTest : public ShopTest, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(ShopNoticeTest, ASkinOutOfReachSaysSoAndOffersTheCoinVideoWhenOneIsReady) {
+  const NoticeCase& c = GetParam();
+  OpenShop();
+  ads->ready = c.videoReady;
+  const int balance = price(2) - 10;
+  save().SetCoin(balance);
+  ASSERT_FALSE(Shown(shop().notice));
+  Tap(2);
+  h().RunFrames(1);
+  ASSERT_TRUE(Shown(shop().notice));
+  EXPECT_EQ(
+      shop().notice->transform().Find("Message")->gameObject().GetComponent<engine::Text>()->text,
+      "Not enough coins");
+  EXPECT_EQ(Shown(shop().noticeOffer), c.videoReady);
+  EXPECT_EQ(ads->rewardRequests, 0) << "the offer asks for nothing by itself";
+  ExpectShows(2, State::LOCK);
+  EXPECT_EQ(save().Coin(), balance);
+
+  if (c.videoReady) {
+    shop().noticeOffer->GetComponent<engine::Button>()->Click();
+    h().RunFrames(2);
+    EXPECT_EQ(ads->rewardRequests, 1);
+    EXPECT_EQ(ads->kinds.back(), BaseAdsManager::RewardType::Get_Money);
+    EXPECT_EQ(save().Coin(), balance + ShopManager::kRewardCoins);
+    EXPECT_FALSE(Shown(shop().notice)) << "taken up, the offer goes";
+    return;
+  }
+  h().RunFrames(static_cast<int>(ShopManager::kNoticeSeconds * 60) + 5);
+  EXPECT_FALSE(Shown(shop().notice)) << "the message goes by itself";
+  EXPECT_EQ(ads->rewardRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Videos, ShopNoticeTest,
+                         ::testing::Values(NoticeCase{"Ready", true},
+                                           NoticeCase{"NoneReady", false}),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(ShopTest, TheHostPlacesThePanelWhenFirstShownAndKeepsItAcrossCloseAndReopen) {
   PlayLevel(kLevelOne);

@@ -154,6 +154,21 @@ TEST_F(AdManagerTest, TheVideoIsCachedUnderNameAndHashAndANewHashMakesANewFile) 
   EXPECT_TRUE(fs::exists(data / "Foo_h1.mp4"));
 }
 
+TEST_F(AdManagerTest, ACachedVideoPlaysWhenTheEntryNamesNoAddress) {
+  MakeClip(data / "Foo_h1.mp4", 0.5);
+  ASSERT_TRUE(InitWith({{.video = false}}));
+  EXPECT_TRUE(LoadAndPrepare((data / "Foo_h1.mp4").string()));
+}
+
+TEST_F(AdManagerTest, AnEntryWithNoAddressAndNoCacheLoadsNothing) {
+  ASSERT_TRUE(InitWith({{.video = false}}));
+  engine::testing::LogCapture log;
+  ads_.LoadInterstitialAd();
+  host.RunFrames(30);
+  EXPECT_TRUE(log.ContainsError("the chosen entry has no video"));
+  EXPECT_TRUE(ads_.interAD->videoPlayer->url.empty());
+}
+
 TEST_F(AdManagerTest, AFailedDownloadLeavesNoCacheFileAndTheNextLoadStreamsAgain) {
   server.ServeHalfThenClose("/h1.mp4", std::string(400000, 'x'));
   ASSERT_TRUE(InitWith({{}}));

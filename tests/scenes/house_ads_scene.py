@@ -20,7 +20,7 @@ STEPS = [
     "house ads: playing the interstitial",
     "house ads: end panel shown",
 ]
-CACHED = "Moth_Lantern_ml0001.mp4"
+CACHED = "Moth Lantern_ml0001.mp4"
 
 
 def fail(message):

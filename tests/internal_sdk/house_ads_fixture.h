@@ -62,6 +62,7 @@ class HouseAdsFixture : public TaskFixture {
   ~HouseAdsFixture() override {
     http.SetUrlOpener(nullptr);
     engine::BuildSettings::Current().Clear();
+    config.getURL.clear();
     engine::DataFolder::SetOverride({});
   }
 

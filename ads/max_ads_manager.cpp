@@ -409,11 +409,16 @@ bool MAXAdsManager::RewardedAdsIsReady() {
 }
 
 void MAXAdsManager::ProcessGetReward() {
-  if (rewardType != RewardType::Null && rewardCallback) {
-    ThreadedCallbackManager::AddCallback(rewardCallback);
-  }
+  // The event reached the main thread through the queue already: pay on this frame, the
+  // one after the event. The state is settled first, so a callback that asks for another
+  // video keeps its request.
+  const bool pending = rewardType != RewardType::Null;
   rewardType = RewardType::Null;
   _loopInterstitialTimer = 0.0f;
+  if (pending && rewardCallback) {
+    const std::function<void()> pay = rewardCallback;
+    pay();
+  }
 }
 
 // ---- banner ----

@@ -43,8 +43,8 @@ constexpr const char* kWindowSettingsFile = "window.json";
 constexpr const char* kBootSceneName = "Boot";
 
 /// The build-settings sections whose addresses --promo-base points at its server: the
-/// cross-promotion catalogue and cross-map, and the house-ad configuration.
-constexpr std::string_view kPromoBaseSections[] = {"crosspromo", "houseads"};
+/// cross-promotion catalogue (which the house ads read too) and cross-map.
+constexpr std::string_view kPromoBaseSections[] = {"crosspromo"};
 
 /// Developer scenes whose headless frames keep to real time: they wait on a server.
 bool PacedScene(const std::string& scene) {

@@ -29,8 +29,41 @@ LocalDateTime ToLocal(std::int64_t stamp, system_clock::duration fraction) {
     return stamp == 0 ? LocalDateTime{} : ToLocal(0, {});
   }
   const local_days day{year{fields.tm_year + 1900} / (fields.tm_mon + 1) / fields.tm_mday};
-  return LocalDateTime{day.time_since_epoch()} + hours{fields.tm_hour} + minutes{fields.tm_min} +
-         seconds{fields.tm_sec} + fraction;
+  return {LocalDateTime{}.clock + day.time_since_epoch() + hours{fields.tm_hour} +
+              minutes{fields.tm_min} + seconds{fields.tm_sec} + fraction,
+          seconds{fields.tm_gmtoff}};
+}
+
+// The broken-down wall clock of a local time, to the whole second.
+std::tm Fields(local_seconds clock) {
+  const local_days day = floor<days>(clock);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{clock - day};
+  std::tm fields{};
+  fields.tm_year = static_cast<int>(date.year()) - 1900;
+  fields.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  fields.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  fields.tm_hour = static_cast<int>(time.hours().count());
+  fields.tm_min = static_cast<int>(time.minutes().count());
+  fields.tm_sec = static_cast<int>(time.seconds().count());
+  return fields;
+}
+
+// The Unix second of a wall clock read under offset, when the zone really shows that wall
+// clock at that second (an offset kept from before a change of rules, or from arithmetic
+// across a transition, does not count).
+std::optional<std::time_t> SecondUnderOffset(local_seconds clock, seconds offset) {
+  const std::time_t candidate =
+      static_cast<std::time_t>((clock.time_since_epoch() - offset).count());
+  std::tm shown{};
+  if (localtime_r(&candidate, &shown) == nullptr || shown.tm_gmtoff != offset.count()) {
+    return std::nullopt;
+  }
+  const std::tm wanted = Fields(clock);
+  const bool same = shown.tm_year == wanted.tm_year && shown.tm_mon == wanted.tm_mon &&
+                    shown.tm_mday == wanted.tm_mday && shown.tm_hour == wanted.tm_hour &&
+                    shown.tm_min == wanted.tm_min && shown.tm_sec == wanted.tm_sec;
+  return same ? std::optional(candidate) : std::nullopt;
 }
 
 engine::Camera* MainCamera(const char* caller) {
@@ -61,26 +94,24 @@ engine::GameObject* CommonTools::FindSceneRoot(std::string_view name) {
 // ---- time stamps ----
 
 std::int64_t CommonTools::ConvertTimeStamp(LocalDateTime time) {
-  const local_days day = floor<days>(time);
-  const year_month_day date{day};
-  const hh_mm_ss<system_clock::duration> clock{time - day};
-  std::tm fields{};
-  fields.tm_year = static_cast<int>(date.year()) - 1900;
-  fields.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  fields.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-  fields.tm_hour = static_cast<int>(clock.hours().count());
-  fields.tm_min = static_cast<int>(clock.minutes().count());
-  fields.tm_sec = static_cast<int>(clock.seconds().count());
-  fields.tm_isdst = -1;  // let the zone rules say whether daylight saving applies
-  errno = 0;
-  const std::time_t whole = mktime(&fields);
-  if (whole == static_cast<std::time_t>(-1) && errno != 0) {
-    engine::LogError("ConvertTimeStamp: the date is out of range");
-    return 0;
+  tzset();
+  const local_seconds whole = floor<seconds>(time.clock);
+  std::optional<std::time_t> second =
+      time.utcOffset ? SecondUnderOffset(whole, *time.utcOffset) : std::nullopt;
+  if (!second) {
+    std::tm fields = Fields(whole);
+    fields.tm_isdst = -1;  // let the zone rules say whether daylight saving applies
+    errno = 0;
+    const std::time_t made = mktime(&fields);
+    if (made == static_cast<std::time_t>(-1) && errno != 0) {
+      engine::LogError("ConvertTimeStamp: the date is out of range");
+      return 0;
+    }
+    second = made;
   }
-  // whole counts down to the second below; a negative stamp with a fraction truncates up.
-  const bool fraction = clock.subseconds() != system_clock::duration::zero();
-  return static_cast<std::int64_t>(whole) + (whole < 0 && fraction ? 1 : 0);
+  // The second counts down to the one below; a negative stamp with a fraction truncates up.
+  const bool fraction = time.clock != whole;
+  return static_cast<std::int64_t>(*second) + (*second < 0 && fraction ? 1 : 0);
 }
 
 std::int64_t CommonTools::DefaultTimeStamp() {
@@ -96,7 +127,7 @@ LocalDateTime CommonTools::DefaultDateTime() {
 }
 
 bool CommonTools::IsSameDay(LocalDateTime l, LocalDateTime r) {
-  return floor<days>(l) == floor<days>(r);
+  return floor<days>(l.clock) == floor<days>(r.clock);
 }
 
 LocalDateTime CommonTools::Now() {

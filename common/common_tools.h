@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,14 @@ class Collider2D;
 
 namespace Assets::Scripts::Common {
 
-/// A date and time on the device's local wall clock (its current time zone).
-using LocalDateTime = std::chrono::local_time<std::chrono::system_clock::duration>;
+/// A date and time on the device's local wall clock (its current time zone). One read from
+/// a time stamp also keeps the zone's offset from UTC then: the wall clock alone cannot tell
+/// the two 01:30s apart of a night the clocks go back.
+struct LocalDateTime {
+  std::chrono::local_time<std::chrono::system_clock::duration> clock;
+  /// Local time minus UTC when this was read; unknown for a date made by hand.
+  std::optional<std::chrono::seconds> utcOffset;
+};
 
 /// Shared scene, time-stamp, camera and arithmetic utilities. Unix time stamps are whole
 /// seconds since 1970-01-01 00:00 UTC; the local epoch is that instant on the local clock.
@@ -31,7 +38,8 @@ class CommonTools {
   // ---- time stamps ----
 
   /// Whole seconds from the local epoch to time, the fraction cut toward zero: the Unix time
-  /// stamp of that local date and time, daylight saving included.
+  /// stamp of that local date and time, daylight saving included. Of a wall time the zone
+  /// shows twice, the one its offset names; the zone rules choose for a date made by hand.
   static std::int64_t ConvertTimeStamp(LocalDateTime time);
   /// ConvertTimeStamp of the local epoch: 0.
   static std::int64_t DefaultTimeStamp();
@@ -39,7 +47,7 @@ class CommonTools {
   static LocalDateTime ConvertDateTime(std::int64_t stamp);
   /// The local epoch.
   static LocalDateTime DefaultDateTime();
-  /// True when both have the same year, month and day.
+  /// True when both have the same year, month and day on the wall clock.
   static bool IsSameDay(LocalDateTime l, LocalDateTime r);
   /// The current local date and time.
   static LocalDateTime Now();

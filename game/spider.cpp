@@ -35,6 +35,10 @@ bool IsGround(const engine::Collider2D& collider, const engine::GameObject& self
 
 DG_REGISTER_COMPONENT(Spider, "Spider") {}
 
+engine::Rigidbody2D* Spider::grabbedBody() const {
+  return grabbed_.Get();
+}
+
 void Spider::Start() {
   startPos = transform().position();
   body_ = GetComponent<engine::Rigidbody2D>();

@@ -40,7 +40,7 @@ class Spider final : public engine::Component {
   /// Starts drawing the thread and checking the climb; run kTestDelay after release.
   void Test();
   /// The body the hinge holds, or nullptr before a grab (or once that body is gone).
-  engine::Rigidbody2D* grabbedBody() const { return grabbed_.Get(); }
+  engine::Rigidbody2D* grabbedBody() const;
   /// It fell onto solid ground without catching anything and rests there.
   bool landed() const { return landed_; }
 

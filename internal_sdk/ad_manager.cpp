@@ -94,8 +94,19 @@ engine::Tasks::Awaitable<void> AdManager::LoadVideo() {
     co_return;  // its scene went before the load began
   }
   ConfigManager& config = ConfigManager::Instance();
-  const std::string url =
-      ConfigManager::Text(ConfigManager::FirstCreative(config.GetMax()), "file_url");
+  const ConfigManager::Json e = config.GetMax();
+  std::string error;
+  const std::optional<std::filesystem::path> path = VideoCachePath(e, error);
+  if (!path) {
+    engine::LogError("house interstitial video not cached: {}", error);
+  }
+  // A cached video plays whatever the entry's address says now.
+  std::error_code ignored;
+  if (path && std::filesystem::is_regular_file(*path, ignored)) {
+    interAD->LoadAd(path->string());
+    co_return;
+  }
+  const std::string url = ConfigManager::Text(ConfigManager::FirstCreative(e), "file_url");
   if (url.empty()) {
     engine::LogError("house interstitial not loaded: the chosen entry has no video");
     co_return;
@@ -104,16 +115,6 @@ engine::Tasks::Awaitable<void> AdManager::LoadVideo() {
   if (!IsWebAddress(url)) {
     engine::LogError("house interstitial not loaded: its video \"{}\" is not an http(s) address",
                      url.substr(0, kShownAddress));
-    co_return;
-  }
-  std::string error;
-  const std::optional<std::filesystem::path> path = VideoCachePath(config.GetMax(), error);
-  if (!path) {
-    engine::LogError("house interstitial video not cached: {}", error);
-  }
-  std::error_code ignored;
-  if (path && std::filesystem::is_regular_file(*path, ignored)) {
-    interAD->LoadAd(path->string());
     co_return;
   }
   interAD->LoadAd(url);  // streams this time

@@ -49,10 +49,11 @@ void BannerAdManger::Load() {
       image->sprite = std::move(sprite);
     }
   };
+  // The icon is put there under the game's own name; it is only kept inside the folder.
   std::string error;
   const std::optional<std::filesystem::path> local =
       name.empty() ? std::nullopt
-                   : CachePath::For(engine::DataFolder::Path() / kIconFolder, name, "", error);
+                   : CachePath::Resolve(engine::DataFolder::Path() / kIconFolder, name, error);
   std::error_code ignored;
   if (local && std::filesystem::is_regular_file(*local, ignored)) {
     LoadLocalImage(local->string(), showIcon);

@@ -1,5 +1,6 @@
 #include "internal_sdk/cache_path.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -12,9 +13,10 @@ namespace {
 constexpr char kReplacement = '_';
 constexpr std::size_t kHashChars = 16;
 
+// A space is harmless in a file name, and names like "Moth Lantern" keep their own.
 bool IsSafe(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_' || c == '.';
+         c == '_' || c == '.' || c == ' ';
 }
 
 std::string Clean(std::string_view text) {
@@ -49,18 +51,20 @@ bool IsDirectChild(const std::filesystem::path& folder, const std::filesystem::p
 }  // namespace
 
 std::string CachePath::SafeName(std::string_view text, std::string_view extension) {
-  std::string ext = Clean(extension).substr(0, kMaxNameBytes / 4);
+  const std::string ext = Clean(extension).substr(0, kMaxNameBytes / 4);
   std::string stem = Clean(text);
+  if (OnlyDots(stem + ext)) {
+    stem.assign(std::max<std::size_t>(stem.size(), 1), kReplacement);
+  }
+  // Whatever had to change gets a hash of the whole text: names that clean or cut alike
+  // (two names of one length in another script, two long names that share their start)
+  // still name two files.
   const std::size_t room = kMaxNameBytes - ext.size();
-  if (stem.size() > room) {
+  if (stem != text || stem.size() > room) {
     const std::string hash = fmt::format("-{:0{}x}", Fnv1a(text), kHashChars);
-    stem = stem.substr(0, room - hash.size()) + hash;
+    stem = stem.substr(0, std::min(stem.size(), room - hash.size())) + hash;
   }
-  std::string name = stem + ext;
-  if (OnlyDots(name)) {
-    name.assign(name.empty() ? 1 : name.size(), kReplacement);
-  }
-  return name;
+  return stem + ext;
 }
 
 std::optional<std::filesystem::path> CachePath::Resolve(const std::filesystem::path& folder,

@@ -16,11 +16,12 @@ class CachePath {
   /// Longest name SafeName returns, in bytes: well under every file system's limit.
   static constexpr std::size_t kMaxNameBytes = 128;
 
-  /// A file name for text + extension. Every byte but ASCII letters, digits, '-', '_' and
-  /// '.' becomes '_'; a name made only of dots (and the empty name) becomes underscores.
-  /// Text too long for kMaxNameBytes is cut and ends in a hash of the whole text, so two
-  /// long names that share their start still differ. The extension (".mp4") is cleaned the
-  /// same way and always kept.
+  /// A file name for text + extension. ASCII letters, digits, ' ', '-', '_' and '.' stay;
+  /// every other byte becomes '_', and a name made only of dots (or nothing) becomes
+  /// underscores. A name that changed, or is too long for kMaxNameBytes (and is cut), ends
+  /// in a hash of the whole text, so two texts never share a name by cleaning or cutting;
+  /// a text that needs neither is its own name. The extension (".mp4") is cleaned the same
+  /// way and always kept.
   static std::string SafeName(std::string_view text, std::string_view extension = {});
 
   /// folder / name when that names a file directly inside folder, after resolving "..",

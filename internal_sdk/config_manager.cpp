@@ -48,7 +48,11 @@ const ConfigManager::Json& EmptyObject() {
 
 }  // namespace
 
-ConfigManager::ConfigManager() : getURL(engine::BuildSettings::Current().Get(kCatalogueUrlKey)) {}
+ConfigManager::ConfigManager() = default;
+
+std::string ConfigManager::CatalogueUrl() const {
+  return getURL.empty() ? engine::BuildSettings::Current().Get(kCatalogueUrlKey) : getURL;
+}
 
 std::optional<std::int32_t> ConfigManager::Weight(const Json& entry) {
   if (!entry.is_object()) {
@@ -124,7 +128,7 @@ ConfigManager::Json ConfigManager::GetMax() const {
 }
 
 engine::Tasks::Awaitable<bool> ConfigManager::Init() {
-  const std::string url = getURL;
+  const std::string url = CatalogueUrl();
   std::vector<std::uint8_t> ms;
   // Whatever arrived is parsed; an error page fails the parse below.
   co_await HttpHelper::Instance().ResumeDownload(url, ms, nullptr);

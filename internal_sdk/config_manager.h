@@ -20,12 +20,13 @@ class ConfigManager : public Assets::Scripts::Common::Singleton<ConfigManager> {
  public:
   using Json = nlohmann::json;
 
-  /// The build setting that holds the catalogue's address.
-  static constexpr const char* kCatalogueUrlKey = "houseads.getURL";
+  /// The build setting that holds the catalogue's address: the cross-promotion panel's
+  /// primary catalogue, the one document both read.
+  static constexpr const char* kCatalogueUrlKey = "crosspromo.getOssUrl";
   /// The settings key under which the first document's header hash key is kept.
   static constexpr const char* kCrossPromoKey = "CrossPromoKey";
 
-  /// Address of the catalogue document; the build setting by default.
+  /// Address of the catalogue document; empty means the build setting's, read at each Init.
   std::string getURL;
 
   /// The entry list of the last document that parsed; an empty array before.
@@ -33,7 +34,9 @@ class ConfigManager : public Assets::Scripts::Common::Singleton<ConfigManager> {
   /// The entry GetMax chose when the last fetch completed; an empty object before.
   const Json& WeightMax() const { return weightMax_; }
 
-  /// Fetches and parses the document at getURL and replaces the entry list and the choice.
+  /// The address Init fetches: getURL, or the build setting's when getURL is empty.
+  std::string CatalogueUrl() const;
+  /// Fetches and parses the document at CatalogueUrl() and replaces the entry list and the choice.
   /// False, with an error line, when the body is empty or not a JSON object; the previous
   /// list then stays.
   engine::Tasks::Awaitable<bool> Init();

@@ -213,11 +213,10 @@ TEST_F(MaxAdsManagerTest, RewardRunsOnceOnTheNextFrameAndHoldsOffTheNextBreak) {
   });
   ASSERT_EQ(fake->Count("show rewarded"), 1);
   FromAnotherThread([&] { fake->Rewarded.OnAdReceivedRewardEvent.Raise("rewarded-unit", {}); });
+  EXPECT_EQ(paid, 0) << "nothing is paid on the network's thread";
   host.RunFrames(1);
   EXPECT_EQ(BaseAdsManager::rewardType, R::Null) << "the reward event was handled";
-  EXPECT_EQ(paid, 0) << "the reward waits for the next frame";
-  host.RunFrames(1);
-  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(paid, 1) << "paid on the next frame";
   EXPECT_EQ(paidOn, std::this_thread::get_id()) << "paid on the main thread";
   FromAnotherThread([&] { fake->Rewarded.OnAdReceivedRewardEvent.Raise("rewarded-unit", {}); });
   host.RunFrames(5);
@@ -755,7 +754,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The real simulated network: its events come from its worker thread.
 class SimulatedNetworkRewardTest : public MaxAdsManagerTest {};
 
-TEST_F(SimulatedNetworkRewardTest, RewardFromTheNetworksWorkerThreadIsPaidOnceOnTheMainThread) {
+TEST_F(SimulatedNetworkRewardTest,
+       RewardFromTheNetworksThreadIsPaidOnceOnTheMainThreadOneFrameLater) {
   sdk::AdNetworkSettings settings;
   settings.initLatency = 0.0;
   settings.rewarded.loadLatency = 0.0;
@@ -764,18 +764,23 @@ TEST_F(SimulatedNetworkRewardTest, RewardFromTheNetworksWorkerThreadIsPaidOnceOn
   auto network = std::make_shared<sdk::SimulatedAdNetwork>(settings);
   sdk::Mediation::Install(network);
   std::atomic<bool> rewardOffMain{false};
+  // The main thread waits while the network raises its events, so the frame reads steady.
+  std::atomic<long long> rewardFrame{-1};
   const std::thread::id main = std::this_thread::get_id();
   network->Rewarded.OnAdReceivedRewardEvent.Add([&](const std::string&, const sdk::AdInfo&) {
     rewardOffMain = std::this_thread::get_id() != main;
+    rewardFrame = engine::Time::frameCount();
   });
 
   MAXAdsManager& m = StartManager();
   ASSERT_TRUE(host.RunUntil([&] { return m.RewardedAdsIsReady(); }, 60));
   int paid = 0;
   bool paidOnMain = false;
+  long long paidFrame = -1;
   m.ShowRewardAds(R::Double_Money, [&] {
     ++paid;
     paidOnMain = std::this_thread::get_id() == main;
+    paidFrame = engine::Time::frameCount();
   });
   EXPECT_TRUE(network->IsShowingFullscreen());
   ASSERT_TRUE(host.RunUntil([&] { return paid > 0; }, 3 * 60));
@@ -783,6 +788,8 @@ TEST_F(SimulatedNetworkRewardTest, RewardFromTheNetworksWorkerThreadIsPaidOnceOn
   EXPECT_EQ(paid, 1);
   EXPECT_TRUE(paidOnMain);
   EXPECT_TRUE(rewardOffMain) << "the network raised the reward on its own thread";
+  ASSERT_GE(rewardFrame, 0);
+  EXPECT_EQ(paidFrame - rewardFrame, 1) << "paid on the frame after the network's event";
   EXPECT_EQ(BaseAdsManager::rewardType, R::Null);
   EXPECT_FALSE(network->IsShowingFullscreen()) << "closed on its timer";
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);

@@ -13,9 +13,12 @@ namespace {
 
 using namespace std::chrono;
 
+// A wall time made by hand: no offset known.
 LocalDateTime At(int y, unsigned mo, unsigned d, int h, int mi, int s,
                  milliseconds extra = milliseconds{0}) {
-  return LocalDateTime{local_days{year{y} / mo / d}} + hours{h} + minutes{mi} + seconds{s} + extra;
+  return {LocalDateTime{}.clock + local_days{year{y} / mo / d}.time_since_epoch() + hours{h} +
+              minutes{mi} + seconds{s} + extra,
+          std::nullopt};
 }
 
 // Runs a test in a time zone given as a POSIX TZ rule (no zone database needed), then puts
@@ -71,12 +74,43 @@ TEST_F(InZone, ConvertTimeStampGivesTheUnixStampOfALocalTime) {
 
 TEST_F(InZone, ConvertDateTimeIsTheLocalClockOfAStampAndRoundTrips) {
   SetZone(kNewYork);
-  EXPECT_EQ(CommonTools::ConvertDateTime(1719849600), At(2024, 7, 1, 12, 0, 0));
-  EXPECT_EQ(CommonTools::ConvertDateTime(1705307400), At(2024, 1, 15, 3, 30, 0));
+  EXPECT_EQ(CommonTools::ConvertDateTime(1719849600).clock, At(2024, 7, 1, 12, 0, 0).clock);
+  EXPECT_EQ(CommonTools::ConvertDateTime(1705307400).clock, At(2024, 1, 15, 3, 30, 0).clock);
   for (std::int64_t stamp : {std::int64_t{-86400 * 400}, std::int64_t{0}, std::int64_t{1710054000},
                              std::int64_t{4102444800}}) {
     EXPECT_EQ(CommonTools::ConvertTimeStamp(CommonTools::ConvertDateTime(stamp)), stamp);
   }
+}
+
+// The night the clocks go back shows one wall-clock hour twice: each of the two keeps its
+// own stamp.
+TEST_F(InZone, BothRepeatedHoursOfTheNightTheClocksGoBackKeepTheirStamps) {
+  struct Repeated {
+    const char* zone;
+    LocalDateTime wall;
+    std::int64_t first, second;  // summer time, then standard time
+  };
+  const Repeated cases[] = {
+      {kNewYork, At(2024, 11, 3, 1, 30, 0), 1730611800, 1730615400},
+      {kAuckland, At(2024, 4, 7, 2, 30, 0), 1712410200, 1712413800},
+  };
+  for (const Repeated& c : cases) {
+    SetZone(c.zone);
+    for (const std::int64_t stamp : {c.first, c.second}) {
+      const LocalDateTime local = CommonTools::ConvertDateTime(stamp);
+      EXPECT_EQ(local.clock, c.wall.clock) << c.zone << " " << stamp;
+      EXPECT_EQ(CommonTools::ConvertTimeStamp(local), stamp) << c.zone;
+    }
+    const std::int64_t byHand = CommonTools::ConvertTimeStamp(c.wall);
+    EXPECT_TRUE(byHand == c.first || byHand == c.second) << c.zone << " " << byHand;
+  }
+}
+
+TEST_F(InZone, AnOffsetTheZoneDoesNotShowForThatWallTimeIsNotTrusted) {
+  SetZone(kNewYork);
+  LocalDateTime summer = CommonTools::ConvertDateTime(1719849600);  // 12:00, UTC-4
+  summer.clock -= days{180};                                        // a January noon: UTC-5
+  EXPECT_EQ(CommonTools::ConvertTimeStamp(summer), 1719849600 - 180 * 86400 + 3600);
 }
 
 TEST_F(InZone, TheLocalEpochIsStampZeroInEveryZone) {
@@ -85,7 +119,7 @@ TEST_F(InZone, TheLocalEpochIsStampZeroInEveryZone) {
     EXPECT_EQ(CommonTools::DefaultTimeStamp(), 0) << zone;
   }
   SetZone(kTokyo);
-  EXPECT_EQ(CommonTools::DefaultDateTime(), At(1970, 1, 1, 9, 0, 0));
+  EXPECT_EQ(CommonTools::DefaultDateTime().clock, At(1970, 1, 1, 9, 0, 0).clock);
 }
 
 TEST_F(InZone, ConvertTimeStampOfNowIsTheUnixTime) {

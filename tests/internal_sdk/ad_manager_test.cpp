@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,58 @@ TEST_F(AdManagerTest, TheVideoIsCachedUnderNameAndHashAndANewHashMakesANewFile) 
   ASSERT_TRUE(LoadAndPrepare(server.Url("/h2.mp4")));
   ASSERT_TRUE(RunUntil([&] { return fs::exists(data / "Foo_h2.mp4"); }));
   EXPECT_TRUE(fs::exists(data / "Foo_h1.mp4"));
+}
+
+TEST_F(AdManagerTest, ACachedVideoPlaysWhenTheEntryNamesNoAddress) {
+  MakeClip(data / "Foo_h1.mp4", 0.5);
+  ASSERT_TRUE(InitWith({{.video = false}}));
+  EXPECT_TRUE(LoadAndPrepare((data / "Foo_h1.mp4").string()));
+}
+
+TEST_F(AdManagerTest, AnEntryWithNoAddressAndNoCacheLoadsNothing) {
+  ASSERT_TRUE(InitWith({{.video = false}}));
+  engine::testing::LogCapture log;
+  ads_.LoadInterstitialAd();
+  host.RunFrames(30);
+  EXPECT_TRUE(log.ContainsError("the chosen entry has no video"));
+  EXPECT_TRUE(ads_.interAD->videoPlayer->url.empty());
+}
+
+// The house ads read the cross-promotion catalogue at the build's own address, pointed at a
+// server the way --promo-base does: a server with only the two cross-promotion documents is
+// all they need.
+TEST_F(AdManagerTest, TheBuildsCatalogueAddressIsAllTheHouseAdsNeed) {
+  const fs::path promo = fs::path(DG_ASSET_DIR) / "promo";
+  auto document = [&](const char* name) {
+    std::string text = TaskFixture::ReadBytes((promo / name).string());
+    for (std::size_t at = text.find("{{BASE}}"); at != std::string::npos;
+         at = text.find("{{BASE}}", at)) {
+      text.replace(at, std::string_view("{{BASE}}").size(), server.Url(""));
+    }
+    return text;
+  };
+  server.Serve("/crosspromo.json", document("crosspromo.json"));
+  server.Serve("/CrossPromoMap.json", document("CrossPromoMap.json"));
+  server.Serve("/puddle_jumper_icon.png", testing::RedPng());
+  ServeClip("puddle_jumper", 0.5);
+  ASSERT_TRUE(engine::BuildSettings::LoadCurrent(fs::path(DG_ASSET_DIR) /
+                                                 engine::BuildSettings::kAssetPath));
+  const std::string_view sections[] = {"crosspromo"};
+  ASSERT_TRUE(engine::BuildSettings::Current().RebaseUrls(server.Url(""), sections));
+  ASSERT_TRUE(config.getURL.empty()) << "the address is the build's";
+
+  ads_.Init();
+  ASSERT_TRUE(RunUntil([&] { return ads_.interAD && ads_.bannerAdManger; }));
+  ads_.ShowBanner();
+  host.RunFrames(1);
+  EXPECT_EQ(ads_.bannerAdManger->text->text, "Puddle Jumper") << "the highest weight";
+  EXPECT_TRUE(LoadAndPrepare(server.Url("/puddle_jumper.mp4")));
+  EXPECT_EQ(Requests("/crosspromo.json"), 1);
+  for (const auto& request : server.requests()) {
+    if (fs::path(request.path).extension() == ".json") {
+      EXPECT_EQ(request.path, "/crosspromo.json") << "no document of their own";
+    }
+  }
 }
 
 TEST_F(AdManagerTest, AFailedDownloadLeavesNoCacheFileAndTheNextLoadStreamsAgain) {

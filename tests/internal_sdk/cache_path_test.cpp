@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,12 +80,67 @@ INSTANTIATE_TEST_SUITE_P(Names, CachePathHostile,
                                                        }()}),
                          [](const auto& info) { return info.param.label; });
 
-TEST(CachePathName, KeepsPlainNamesAndReplacesEverythingElse) {
-  EXPECT_EQ(CachePath::SafeName("Puddle Jumper", ".mp4"), "Puddle_Jumper.mp4");
-  EXPECT_EQ(CachePath::SafeName("moth-lantern_v2.1"), "moth-lantern_v2.1");
-  EXPECT_EQ(CachePath::SafeName("a/b\\c:d\xc3\xa9"), "a_b_c_d__");
-  EXPECT_EQ(CachePath::SafeName(".."), "__");
-  EXPECT_EQ(CachePath::SafeName(""), "_");
+struct ScriptName {
+  const char* script;
+  std::string text;
+  /// A name that is safe as it stands is its own file name.
+  bool kept;
+};
+
+// Names in several scripts, in pairs that clean alike byte for byte (same length, every
+// byte replaced), beside names that are safe as they stand.
+const ScriptName kScriptNames[] = {
+    {"Latin", "Puddle Jumper", true},
+    {"Latin", "moth-lantern_v2.1", true},
+    {"Latin", "Rivet_Rally", true},
+    {"Cyrillic", "Собака", false},
+    {"Cyrillic", "Кошкин", false},
+    {"CJK", "小狗", false},
+    {"CJK", "小猫", false},
+    {"Arabic", "كلب", false},
+    {"Arabic", "قطة", false},
+    {"Emoji", "🐶", false},
+    {"Emoji", "🐱", false},
+    {"Mixed", "Пёс Jumper", false},
+    {"Mixed", "Кот Jumper", false},
+    {"Spaces", "  ", true},
+    {"Dots", "v2.1", true},
+    {"Dots", "..", true},  // "...mp4" is a plain file name
+    {"Dots", "__", true},
+    {"Separators", "a/b\\c:d", false},
+    {"Separators", "a:b/c\\d", false},
+    {"Empty", "", true},
+    {"Underscores", "_", true},
+};
+
+TEST(CachePathName, NamesInEveryScriptStayApartAndSafeNamesStayAsTheyAre) {
+  std::set<std::string> names;
+  for (const ScriptName& c : kScriptNames) {
+    const std::string name = CachePath::SafeName(c.text, ".mp4");
+    if (c.kept) {
+      EXPECT_EQ(name, c.text + ".mp4") << c.script;
+    } else {
+      EXPECT_NE(name, c.text + ".mp4") << c.script << " " << c.text;
+    }
+    EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                     "0123456789 -_."),
+              std::string::npos)
+        << c.script << " " << name;
+    EXPECT_EQ(CachePath::SafeName(c.text, ".mp4"), name) << "the same name every time";
+    EXPECT_TRUE(names.insert(name).second) << c.script << " " << c.text << " shares " << name;
+  }
+  EXPECT_EQ(CachePath::SafeName("Собака", ".mp4").substr(0, 13), "____________-")
+      << "each replaced byte is one '_', then the hash";
+}
+
+TEST(CachePathName, WithoutAnExtensionDotsAndNothingBecomeNamesOfTheirOwn) {
+  const std::string dots = CachePath::SafeName("..");
+  const std::string empty = CachePath::SafeName("");
+  EXPECT_EQ(dots.find_first_not_of('.'), 0u) << dots;
+  EXPECT_FALSE(empty.empty());
+  EXPECT_NE(dots, CachePath::SafeName("__"));
+  EXPECT_NE(empty, CachePath::SafeName("_"));
+  EXPECT_EQ(CachePath::SafeName("__"), "__");
 }
 
 TEST(CachePathName, LongNamesThatShareTheirStartStayApart) {

@@ -37,6 +37,8 @@ std::string Catalogue(const std::vector<Json>& weights, const std::string& hashk
 
 class ConfigManagerTest : public TaskFixture {
  protected:
+  ~ConfigManagerTest() override { config.getURL.clear(); }
+
   /// Serves body at a new address (a path answers the way it was first served) and fetches.
   bool Fetch(const std::string& body) {
     const std::string path = "/crosspromo" + std::to_string(++fetches) + ".json";

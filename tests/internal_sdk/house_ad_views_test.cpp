@@ -90,17 +90,28 @@ TEST_F(BannerAdMangerTest, TheFirstFrameShowsTheNameTheIconFromItsAddressAndTheS
   EXPECT_THAT(store->opened, ElementsAre(kFooPage));
 }
 
-TEST_F(BannerAdMangerTest, AnIconWaitingInTheIconFolderIsUsedInstead) {
-  ASSERT_TRUE(FetchCatalogue({{.gamename = "Foo Bar"}}));
+TEST_F(BannerAdMangerTest, AnIconWaitingInTheIconFolderUnderTheGamesNameIsUsedInstead) {
   std::filesystem::create_directories(folder / "Icon");
-  // The name cleaned for a file: the blank becomes "_".
-  std::ofstream(folder / "Icon" / "Foo_Bar", std::ios::binary) << testing::RedPng();
+  for (const char* name : {"Foo Bar", "Пёс Боб", "小狗", "v2.1"}) {
+    ASSERT_TRUE(FetchCatalogue({{.gamename = name}}));
+    std::ofstream(folder / "Icon" / name, std::ios::binary) << testing::RedPng();
+    MakeBanner();
+    host.RunFrames(1);
+    ASSERT_TRUE(RunUntil([&] { return banner->icon->sprite != nullptr; })) << name;
+    EXPECT_EQ(Requests("/icon.png"), 0) << name;
+    EXPECT_EQ(banner->icon->sprite->texture()->height(), 2);
+    EXPECT_EQ(banner->icon->sprite->pivot().x, 0.0f);
+  }
+}
+
+TEST_F(BannerAdMangerTest, AnIconNameThatLeavesTheIconFolderIsNotReadFromThere) {
+  std::filesystem::create_directories(folder / "Icon");
+  std::ofstream(folder / "outside", std::ios::binary) << testing::RedPng();
+  ASSERT_TRUE(FetchCatalogue({{.gamename = "../outside"}}));
   MakeBanner();
   host.RunFrames(1);
   ASSERT_TRUE(RunUntil([&] { return banner->icon->sprite != nullptr; }));
-  EXPECT_EQ(Requests("/icon.png"), 0);
-  EXPECT_EQ(banner->icon->sprite->texture()->height(), 2);
-  EXPECT_EQ(banner->icon->sprite->pivot().x, 0.0f);
+  EXPECT_EQ(Requests("/icon.png"), 1) << "the icon came from its address";
 }
 
 TEST_F(BannerAdMangerTest, AnUnreadableLocalIconIsLoggedAndShowsNothing) {

@@ -45,6 +45,8 @@ struct HouseAd {
   std::string hashkey = "h1";
   std::string package = "com.example.foo";
   int weight = 1;
+  /// Whether the entry names its video's address ("/<hashkey>.mp4").
+  bool video = true;
 };
 
 /// The scratch folder is the data folder; a loopback server holds catalogues, icons and
@@ -60,6 +62,7 @@ class HouseAdsFixture : public TaskFixture {
   ~HouseAdsFixture() override {
     http.SetUrlOpener(nullptr);
     engine::BuildSettings::Current().Clear();
+    config.getURL.clear();
     engine::DataFolder::SetOverride({});
   }
 
@@ -75,7 +78,8 @@ class HouseAdsFixture : public TaskFixture {
            {"weight", ad.weight},
            {"icon", server.Url("/icon.png")},
            {"creative_list",
-            {{{"file_url", server.Url("/" + ad.hashkey + ".mp4")}, {"hashkey", ad.hashkey}}}}});
+            {{{"file_url", ad.video ? server.Url("/" + ad.hashkey + ".mp4") : std::string()},
+              {"hashkey", ad.hashkey}}}}});
     }
     const std::string path = "/houseads" + std::to_string(++catalogues) + ".json";
     server.Serve(

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The HouseAds developer scene in the real program, headless, against the promotion server:
-the configuration is fetched, the banner shown, the interstitial's video streamed, cached
-under its cleaned name and played, and its end panel shown. A second run plays the cache.
+the configuration (the cross-promotion catalogue, the only document besides the cross-map
+that the server holds) is fetched, the banner shown, the interstitial's video streamed,
+cached under the chosen game's name and played, and its end panel shown. A second run plays
+the cache.
 
 Usage: house_ads_scene.py GAME PROMO_SERVER
 """
@@ -12,7 +14,7 @@ import tempfile
 import time
 
 # The scene's headless frames keep to real time: 12 s for the fetch, the banner's 1.5 s, the
-# video (4.3 s, counted as 5) and the end panel.
+# video (3.5 s, counted as 4) and the end panel.
 FRAMES = 720
 STEPS = [
     "house ads: showing the banner",
@@ -20,7 +22,8 @@ STEPS = [
     "house ads: playing the interstitial",
     "house ads: end panel shown",
 ]
-CACHED = "Moth_Lantern_ml0001.mp4"
+# The catalogue's heaviest entry, Puddle Jumper, with its creative's hash key.
+CACHED = "Puddle Jumper_pj0001.mp4"
 
 
 def fail(message):

@@ -1,6 +1,5 @@
 #include "ads/max_ads_manager.h"
 
-#include <SDL2/SDL.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -20,7 +19,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
-#include "engine/platform/window.h"
+#include "engine/platform/app_absence.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/storage/build_settings.h"
 #include "engine/storage/data_folder.h"
@@ -670,41 +669,26 @@ TEST_F(MaxAdsManagerTest, InternetCheckIsTrueOnlyForA200Answer) {
 
 struct AbsenceCase {
   const char* name;
-  std::vector<Uint8> away;  // window events that send the game away
-  std::vector<Uint8> back;  // and those that bring it back
-  double seconds;           // of the clock between them
+  bool hidden;     // minimised or hidden while away
+  double seconds;  // away
   int appOpenShows;
 };
 
-// The desktop window's own events, on SDL's dummy video driver: only a real absence brings
-// the app-open ad; a focus loss of any length still holds the game.
+// A return as the window reports it (its own test checks how it fills the record): only a
+// real absence brings the app-open ad.
 class AppOpenAbsenceTest : public MaxAdsManagerTest,
                            public ::testing::WithParamInterface<AbsenceCase> {
  protected:
-  void SetUp() override {
-    MaxAdsManagerTest::SetUp();
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    engine::WindowOptions options;
-    options.mode = engine::WindowMode::Windowed;
-    options.settingsFile = dir / "window.json";
-    window = engine::Window::Create(options);
-    ASSERT_NE(window, nullptr);
-  }
-  void TearDown() override {
-    window.reset();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    MaxAdsManagerTest::TearDown();
-  }
-  void Send(const std::vector<Uint8>& events) {
-    for (const Uint8 what : events) {
-      SDL_Event e{};
-      e.type = SDL_WINDOWEVENT;
-      e.window.event = what;
-      window->HandleEvent(e, host.engine());
+  void GoAwayAndComeBack(const AbsenceCase& c) {
+    host.engine().NotifyApplicationPause(true);
+    auto* absence = host.engine().GetSystem<engine::AppAbsence>();
+    if (absence == nullptr) {
+      absence = &host.engine().AddSystem<engine::AppAbsence>();
     }
+    absence->hidden = c.hidden;
+    absence->seconds = c.seconds;
+    host.engine().NotifyApplicationPause(false);
   }
-
-  std::unique_ptr<engine::Window> window;
 };
 
 TEST_P(AppOpenAbsenceTest, OnlyARealAbsenceShowsTheAppOpenAdOnReturn) {
@@ -717,12 +701,7 @@ TEST_P(AppOpenAbsenceTest, OnlyARealAbsenceShowsTheAppOpenAdOnReturn) {
   ASSERT_EQ(fake->Count("show appopen"), 0) << "never at cold start";
 
   for (int round = 1; round <= 2; ++round) {
-    Send(c.away);
-    EXPECT_TRUE(window->away()) << "the game holds";
-    host.clock().Advance(c.seconds);
-    host.engine().SkipElapsedTime();
-    Send(c.back);
-    ASSERT_FALSE(window->away());
+    GoAwayAndComeBack(c);
     host.RunFrames(1);
     EXPECT_EQ(fake->Count("show appopen"), round * c.appOpenShows) << "return " << round;
   }
@@ -730,25 +709,12 @@ TEST_P(AppOpenAbsenceTest, OnlyARealAbsenceShowsTheAppOpenAdOnReturn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Returns, AppOpenAbsenceTest,
-    ::testing::Values(
-        AbsenceCase{
-            "ShortFocusLoss", {SDL_WINDOWEVENT_FOCUS_LOST}, {SDL_WINDOWEVENT_FOCUS_GAINED}, 1.0, 0},
-        AbsenceCase{"FocusLossJustShortOfTheLimit",
-                    {SDL_WINDOWEVENT_FOCUS_LOST},
-                    {SDL_WINDOWEVENT_FOCUS_GAINED},
-                    MAXAdsManager::kUnfocusedSecondsAway - 1.0,
-                    0},
-        AbsenceCase{"LongFocusLoss",
-                    {SDL_WINDOWEVENT_FOCUS_LOST},
-                    {SDL_WINDOWEVENT_FOCUS_GAINED},
-                    MAXAdsManager::kUnfocusedSecondsAway + 1.0,
-                    1},
-        AbsenceCase{"Minimised",
-                    {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED},
-                    {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
-                    1.0,
-                    1},
-        AbsenceCase{"Hidden", {SDL_WINDOWEVENT_HIDDEN}, {SDL_WINDOWEVENT_SHOWN}, 1.0, 1}),
+    ::testing::Values(AbsenceCase{"ShortFocusLoss", false, 1.0, 0},
+                      AbsenceCase{"FocusLossJustShortOfTheLimit", false,
+                                  MAXAdsManager::kUnfocusedSecondsAway - 1.0, 0},
+                      AbsenceCase{"LongFocusLoss", false,
+                                  MAXAdsManager::kUnfocusedSecondsAway + 1.0, 1},
+                      AbsenceCase{"HiddenForAMoment", true, 1.0, 1}),
     [](const ::testing::TestParamInfo<AbsenceCase>& info) { return info.param.name; });
 
 // The real simulated network: its events come from its worker thread.

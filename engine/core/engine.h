@@ -50,6 +50,9 @@ class Engine {
   /// Lets the clock's time since the last frame pass without reaching the game: the next
   /// frame's delta starts from now. For a host that stopped running frames (app away).
   void SkipElapsedTime() { lastClock_ = clock_->Now(); }
+  /// Drops the time gathered towards the next fixed step, so the steps fall on the same
+  /// points of the following frames whatever ran before: scene activation calls it.
+  void RestartFixedSteps() { fixedAccumulator_ = 0.0; }
   /// Asks the loop to stop after the current frame.
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }

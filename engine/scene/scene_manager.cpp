@@ -168,6 +168,8 @@ bool SceneManager::Activate(int buildIndex, const Json& document) {
     system->OnSceneUnloaded();
   }
   active_ = SceneInfo{entry.name, buildIndex};
+  // A scene plays the same however long the one before it ran.
+  engine_.RestartFixedSteps();
   engine_.EndConstruction(roots);
   const auto listeners = loadedListeners_;
   for (const auto& [id, listener] : listeners) {

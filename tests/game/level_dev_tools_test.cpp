@@ -133,9 +133,12 @@ TEST_F(DevKeys, F6WritesTheLastStrokeWithItsStarsAndLeavesTheRestOfTheFile) {
   const std::vector<Vector2> expected = LevelDevTools::Thinned(drawing().lastStroke);
   const engine::Json& points = (*solution)["solution"];
   ASSERT_EQ(points.size(), expected.size());
-  // The stroke starts once the finger has moved a little; it ends where the finger lifts.
+  // The stroke starts once the finger has moved a little; it ends where the finger lifts,
+  // give or take the pen's lag behind the finger (it follows through the physics steps):
+  // less than the finger's travel in one frame.
+  constexpr float kEndLag = 0.15f;
   EXPECT_NEAR(points.front()[0].get<float>(), -3.0f, 0.15f);
-  EXPECT_NEAR(points.back()[0].get<float>(), 1.5f, 0.06f);
+  EXPECT_NEAR(points.back()[0].get<float>(), 1.5f, kEndLag);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_NEAR(points[i][0].get<float>(), expected[i].x, 0.006f);
     EXPECT_NEAR(points[i][1].get<float>(), expected[i].y, 0.006f);

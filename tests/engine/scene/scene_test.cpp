@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/scene/prefab.h"
@@ -60,6 +62,21 @@ DG_REGISTER_COMPONENT(Linker, "Linker") {
       .Field("tint", &Linker::tint);
 }
 
+// Counts the fixed steps each frame of its scene ran.
+class StepCounter : public Component {
+ public:
+  static inline std::vector<int> stepsPerFrame;
+
+  void Awake() override { stepsPerFrame.clear(); }
+  void FixedUpdate() override { ++steps_; }
+  void LateUpdate() override { stepsPerFrame.push_back(std::exchange(steps_, 0)); }
+
+ private:
+  int steps_ = 0;
+};
+
+DG_REGISTER_COMPONENT(StepCounter, "StepCounter") {}
+
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,6 +129,26 @@ TEST_F(SceneTest, KeptObjectSurvivesLoadsAndLaterCopiesRemoveThemselves) {
   host.RunFrames(1);
   EXPECT_EQ(engine().FindObjectsOfType<KeptManager>().size(), 1u);
   EXPECT_NE(engine().Find("LevelThing"), nullptr);
+}
+
+TEST_F(SceneTest, AScenesFixedStepsFallOnTheSameFramesHoweverLongTheSceneBeforeRan) {
+  Write("boot.json", kBootScene);
+  Write("counted.json", R"({"objects": [{"name": "C", "components": [{"type": "StepCounter"}]}]})");
+  UseScenes({{"Boot", "boot.json"}, {"Counted", "counted.json"}});
+  // 60 frames a second against 50 steps: a pattern that repeats every six frames, whose
+  // phase would follow the frames the boot took.
+  std::vector<int> first;
+  for (int bootFrames = 1; bootFrames <= 6; ++bootFrames) {
+    ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+    host.RunFrames(bootFrames);
+    engine().scenes().LoadScene("Counted");
+    host.RunFrames(13);
+    ASSERT_EQ(StepCounter::stepsPerFrame.size(), 12u);
+    if (first.empty()) {
+      first = StepCounter::stepsPerFrame;
+    }
+    EXPECT_EQ(StepCounter::stepsPerFrame, first) << "after " << bootFrames << " boot frames";
+  }
 }
 
 TEST_F(SceneTest, HeldAsyncLoadStopsAtNinetyPercentUntilAllowed) {

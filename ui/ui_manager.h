@@ -117,6 +117,7 @@ class UIManager final : public LevelHud {
   engine::Routine ReleaseUiPreparation();
   engine::Routine CoinFlight();
   bool LastLevelWon() const;
+  void StoreWinNow();
   void ShowStarTotal();
 
   float timer = 0.0f;

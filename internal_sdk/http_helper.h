@@ -32,10 +32,10 @@ class DownloadError : public std::runtime_error {
 ///
 /// Every transfer (request, headers and body) runs on the worker pool; the awaiting task
 /// resumes on its own executor, so a main-thread caller never waits inside a frame and its
-/// callback runs on the main thread. Connecting may take 10 s and a transfer that moves
-/// under 1 byte/s for 30 s is given up; shutting the task system down ends every transfer
-/// within about a second. Downloads are independent; two downloads to one
-/// local path must not overlap. Addresses are logged without their query.
+/// callback runs on the main thread. Connecting may take 10 s, a transfer that moves under
+/// 1 byte/s for 30 s is given up and every transfer ends after 600 s in all; shutting the
+/// task system down ends every transfer within about a second. Downloads are independent; two
+/// downloads to one local path must not overlap. Addresses are logged without their query.
 class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
  public:
   /// Bytes moved per read of a body, for both download forms. Each piece is written and

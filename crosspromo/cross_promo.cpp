@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "analytics/ad_log.h"
 #include "analytics/click_num_count.h"
 #include "crosspromo/config_common.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -27,6 +27,7 @@
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
 #include "engine/video/video_player.h"
+#include "internal_sdk/cache_file.h"
 #include "internal_sdk/cache_path.h"
 #include "internal_sdk/http_helper.h"
 
@@ -58,7 +59,6 @@ constexpr const char* kTextureTemplate = "textures/VideoPlayerTexture.json";
 // The size of the clips when the template is missing (logged by the asset database).
 constexpr int kFallbackWidth = 540;
 constexpr int kFallbackHeight = 960;
-constexpr const char* kPartSuffix = ".part";
 constexpr const char* kCatalogueList = "cross_promo_item_list";
 constexpr long kHttpOk = 200;
 
@@ -105,13 +105,25 @@ const Json* MapEntry(const Json& crossMap, const std::string& package) {
   return entry == app->end() ? nullptr : &*entry;
 }
 
+// Remote text: malformed or too deeply nested throws, as a parse failure of the panel.
+Json ParseOrThrow(std::string_view text) {
+  std::string error;
+  std::optional<Json> doc = engine::ParseJson(text, error);
+  if (!doc) {
+    throw std::runtime_error(error);
+  }
+  return std::move(*doc);
+}
+
 std::string BytesToText(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
 engine::Tasks::Awaitable<std::string> FetchText(std::string url, bool* succeeded) {
   std::vector<std::uint8_t> buffer;
-  const bool ok = co_await RirozoveSDK::HttpHelper::Instance().ResumeDownload(url, buffer, {});
+  // The catalogue and the cross-map are documents: a few kilobytes, never megabytes.
+  const bool ok = co_await RirozoveSDK::HttpHelper::Instance().ResumeDownload(
+      url, buffer, {}, RirozoveSDK::HttpHelper::kMaxDocumentBytes);
   if (succeeded != nullptr) {
     *succeeded = ok;
   }
@@ -189,7 +201,7 @@ engine::Tasks::Awaitable<nlohmann::json> CrossPromo::GetCrossMap(std::string jso
   // By reference: the text lives in this frame until the worker is done (gcc 12 frees a
   // moved-in capture of a co_await operand twice).
   Json root = co_await engine::Tasks::RunOnWorker(
-      [&jsonString] { return jsonString.empty() ? Json() : Json::parse(jsonString); });
+      [&jsonString] { return jsonString.empty() ? Json() : ParseOrThrow(jsonString); });
   co_return root;
 }
 
@@ -197,7 +209,7 @@ engine::Tasks::Awaitable<nlohmann::json> CrossPromo::asyncParseJSON(
     std::string json_txt, std::function<void(const nlohmann::json&)> callback) {
   auto parse = [](std::shared_ptr<Shared> shared, std::string text,
                   std::function<void(const Json&)> done) -> engine::Tasks::Awaitable<Json> {
-    Json doc = co_await engine::Tasks::RunOnWorker([&text] { return Json::parse(text); });
+    Json doc = co_await engine::Tasks::RunOnWorker([&text] { return ParseOrThrow(text); });
     if (!doc.is_object()) {
       throw std::runtime_error("the catalogue is not a JSON object");
     }
@@ -257,24 +269,8 @@ engine::Routine CrossPromo::DownloadVideo(std::string video_url, std::string fil
     if (co_await CheckLoaclFileState(path, url)) {
       co_return false;
     }
-    // A name of its own: a panel of the next scene may fetch the same video meanwhile.
-    const std::string part = fmt::format("{}{}-{:08x}", path, kPartSuffix, std::random_device{}());
-    std::exception_ptr failure;
-    try {
-      co_await RirozoveSDK::HttpHelper::Instance().ResumeDownload(url, part, true, {});
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::error_code ec;
-    if (failure) {
-      std::filesystem::remove(part, ec);
-      std::rethrow_exception(failure);
-    }
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-      std::filesystem::remove(part, ec);
-      throw std::runtime_error("the video cannot be moved into place: " + ec.message());
-    }
+    // A temporary of its own: a panel of the next scene may fetch the same video meanwhile.
+    co_await RirozoveSDK::CacheFile::Download(url, path);
     co_return true;
   };
   engine::Task<bool> job;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/core/bounded_json.h"
 #include "engine/storage/build_settings.h"
 
 namespace LarkmoorSDK {
@@ -93,7 +94,12 @@ void JSONCodec::SaveTableObj(const nlohmann::json& obj, const std::filesystem::p
 }
 
 nlohmann::json JSONCodec::ReadTableObj(std::span<const std::uint8_t> image) {
-  return nlohmann::json::from_cbor(image.begin(), image.end());
+  std::string error;
+  std::optional<nlohmann::json> table = engine::ParseCbor(image, error);
+  if (!table) {
+    throw std::runtime_error("the table is not readable: " + error);
+  }
+  return std::move(*table);
 }
 
 }  // namespace LarkmoorSDK

@@ -56,8 +56,8 @@ class JSONCodec {
   static void SaveTableObj(const nlohmann::json& obj, const std::filesystem::path& path,
                            std::string_view className, bool encrypt, std::string_view key);
 
-  /// The table object of a plain image; throws nlohmann::json::exception when the bytes are
-  /// not one.
+  /// The table object of a plain image; throws std::runtime_error when the bytes are not one
+  /// or nest deeper than engine::kMaxJsonDepth.
   static nlohmann::json ReadTableObj(std::span<const std::uint8_t> image);
 };
 

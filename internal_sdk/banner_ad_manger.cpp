@@ -88,8 +88,7 @@ void BannerAdManger::LoadLocalImage(std::string localPath,
             error = "cannot read the file";
             return nullptr;
           }
-          if (!HttpHelper::IsPngOrJpeg(bytes)) {
-            error = "not a PNG or JPEG";
+          if (!HttpHelper::CheckImage(bytes, error)) {
             return nullptr;
           }
           return engine::Texture::LoadFromMemory(bytes, error);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "analytics/ad_log.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
 #include "engine/storage/build_settings.h"
 #include "engine/storage/prefs.h"
+#include "internal_sdk/cache_file.h"
 #include "internal_sdk/http_helper.h"
 
 namespace RirozoveSDK {
@@ -20,7 +22,6 @@ namespace RirozoveSDK {
 namespace {
 
 constexpr const char* kEntryList = "cross_promo_item_list";
-constexpr const char* kPartSuffix = ".part";
 
 std::optional<std::int32_t> WholeNumberFromText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') {
@@ -131,7 +132,7 @@ engine::Tasks::Awaitable<bool> ConfigManager::Init() {
   const std::string url = CatalogueUrl();
   std::vector<std::uint8_t> ms;
   // Whatever arrived is parsed; an error page fails the parse below.
-  co_await HttpHelper::Instance().ResumeDownload(url, ms, nullptr);
+  co_await HttpHelper::Instance().ResumeDownload(url, ms, nullptr, HttpHelper::kMaxDocumentBytes);
   std::string text(ms.begin(), ms.end());
   engine::Log("house-ad catalogue: {}", text);
   std::optional<Json> list = co_await asyncParseJSON(std::move(text));
@@ -147,12 +148,15 @@ engine::Tasks::Awaitable<bool> ConfigManager::Init() {
 
 engine::Tasks::Awaitable<std::optional<ConfigManager::Json>> ConfigManager::asyncParseJSON(
     std::string json_txt) {
-  const Json root = co_await engine::Tasks::RunOnWorker(
-      [&json_txt] { return Json::parse(json_txt, nullptr, false); });
-  if (root.is_discarded() || !root.is_object()) {
-    engine::LogError("house-ad catalogue is not a JSON object ({} bytes)", json_txt.size());
+  std::string error;
+  const std::optional<Json> parsed = co_await engine::Tasks::RunOnWorker(
+      [&json_txt, &error] { return engine::ParseJson(json_txt, error); });
+  if (!parsed || !parsed->is_object()) {
+    engine::LogError("house-ad catalogue is not a JSON object ({} bytes){}", json_txt.size(),
+                     error.empty() ? std::string() : ": " + error);
     co_return std::nullopt;
   }
+  const Json& root = *parsed;
   Json list = Json::array();
   if (const auto it = root.find(kEntryList); it != root.end()) {
     if (it->is_array()) {
@@ -171,22 +175,15 @@ engine::Tasks::Awaitable<std::optional<ConfigManager::Json>> ConfigManager::asyn
 }
 
 engine::Tasks::Awaitable<bool> ConfigManager::CacheVide(std::string Url, std::string LocalPath) {
-  const std::string part = LocalPath + kPartSuffix;
   std::string failure;
   try {
-    co_await HttpHelper::Instance().ResumeDownload(Url, part, true, nullptr);
+    co_await CacheFile::Download(Url, LocalPath);
   } catch (const DownloadError& e) {
     failure = e.what();
   }
-  std::error_code error;
   if (failure.empty()) {
-    std::filesystem::rename(part, LocalPath, error);
-    if (!error) {
-      co_return true;
-    }
-    failure = "cannot move it to " + LocalPath + ": " + error.message();
+    co_return true;
   }
-  std::filesystem::remove(part, error);
   engine::LogError("house-ad video not cached: {}", failure);
   co_return false;
 }

@@ -40,7 +40,9 @@ class File {
   File& operator=(const File&) = delete;
 
   bool Open(const std::string& path, bool append) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC),
+    // Never through a link planted at the name.
+    fd_ = ::open(path.c_str(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
                  kFileMode);
     return fd_ >= 0;
   }
@@ -135,16 +137,27 @@ class FileSink : public engine::HttpBodySink {
   std::string failure_;
 };
 
+// Keeps the body in memory, up to maxBytes: a longer announced length is refused before
+// any byte, and a body that grows past it is stopped and dropped.
 class MemorySink : public engine::HttpBodySink {
  public:
+  explicit MemorySink(std::size_t maxBytes) : maxBytes_(maxBytes) {}
+
   bool OnHead(const engine::HttpResponseHead& head) override {
     if (!IsSuccess(head.status)) {
       failure_ = "HTTP status " + std::to_string(head.status);
       return false;
     }
+    if (head.contentLength && static_cast<std::uint64_t>(*head.contentLength) > maxBytes_) {
+      return TooLong();
+    }
     return true;
   }
   bool OnData(std::span<const std::byte> data) override {
+    if (data.size() > maxBytes_ - body_.size()) {
+      body_.clear();
+      return TooLong();
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     body_.insert(body_.end(), bytes, bytes + data.size());
     return true;
@@ -154,9 +167,74 @@ class MemorySink : public engine::HttpBodySink {
   const std::string& failure() const { return failure_; }
 
  private:
+  bool TooLong() {
+    failure_ = "the answer is longer than the " + std::to_string(maxBytes_) + " bytes allowed";
+    return false;
+  }
+
+  std::size_t maxBytes_;
   std::vector<std::uint8_t> body_;
   std::string failure_;
 };
+
+std::uint32_t BigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t count) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    value = (value << 8) | bytes[at + i];
+  }
+  return value;
+}
+
+// A PNG states its size in the header chunk that must come first.
+std::optional<HttpHelper::ImageSize> PngSize(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kIhdrName = 12;
+  constexpr std::size_t kIhdrWidth = 16;
+  constexpr std::size_t kIhdrEnd = 24;
+  if (bytes.size() < kIhdrEnd ||
+      std::string_view(reinterpret_cast<const char*>(&bytes[kIhdrName]), 4) != "IHDR") {
+    return std::nullopt;
+  }
+  return HttpHelper::ImageSize{BigEndian(bytes, kIhdrWidth, 4),
+                               BigEndian(bytes, kIhdrWidth + 4, 4)};
+}
+
+// A JPEG states its size in its start-of-frame segment, after any number of others.
+std::optional<HttpHelper::ImageSize> JpegSize(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint8_t kMarker = 0xFF;
+  std::size_t at = 2;  // past the start-of-image marker
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != kMarker) {
+      return std::nullopt;
+    }
+    const std::uint8_t type = bytes[at + 1];
+    if (type == kMarker) {
+      ++at;  // fill byte
+      continue;
+    }
+    const bool standalone = type == 0x01 || (type >= 0xD0 && type <= 0xD8);
+    if (standalone) {
+      at += 2;
+      continue;
+    }
+    const bool startOfFrame =
+        type >= 0xC0 && type <= 0xCF && type != 0xC4 && type != 0xC8 && type != 0xCC;
+    const std::size_t length = BigEndian(bytes, at + 2, 2);
+    if (startOfFrame) {
+      constexpr std::size_t kHeight = 5;
+      constexpr std::size_t kWidth = 7;
+      if (at + kWidth + 2 > bytes.size()) {
+        return std::nullopt;
+      }
+      return HttpHelper::ImageSize{BigEndian(bytes, at + kWidth, 2),
+                                   BigEndian(bytes, at + kHeight, 2)};
+    }
+    if (length < 2) {
+      return std::nullopt;
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
 
 // The reason a transfer failed: the sink's own when it stopped it, otherwise the client's.
 std::string Reason(const engine::HttpResult& result, const std::string& sinkFailure) {
@@ -253,9 +331,10 @@ engine::Tasks::Awaitable<void> HttpHelper::ResumeDownload(std::string url, std::
 
 engine::Tasks::Awaitable<bool> HttpHelper::ResumeDownload(std::string url,
                                                           std::vector<std::uint8_t>& ms,
-                                                          std::function<void()> callback) {
+                                                          std::function<void()> callback,
+                                                          std::size_t maxBytes) {
   const engine::HttpRequest request = MakeRequest(std::move(url));
-  MemorySink sink;
+  MemorySink sink(maxBytes);
   const engine::HttpResult result = co_await engine::Tasks::RunOnWorker(
       [&request, &sink] { return engine::HttpGet(request, sink); });
   ms = std::move(sink.body());
@@ -277,15 +356,15 @@ void HttpHelper::LoadImage(std::string url, std::pair<std::int32_t, std::int32_t
                  std::function<void(std::shared_ptr<engine::Sprite>)> callbacks)
       -> engine::Tasks::Awaitable<void> {
     std::vector<std::uint8_t> bytes;
-    if (!co_await self.ResumeDownload(url, bytes, nullptr)) {
+    if (!co_await self.ResumeDownload(url, bytes, nullptr, kMaxImageBytes)) {
       engine::LogError("image {} not loaded", engine::RedactUrl(url));
       co_return;
     }
-    if (!IsPngOrJpeg(bytes)) {
-      engine::LogError("image {} not loaded: not a PNG or JPEG", engine::RedactUrl(url));
+    std::string error;
+    if (!CheckImage(bytes, error)) {
+      engine::LogError("image {} not loaded: {}", engine::RedactUrl(url), error);
       co_return;
     }
-    std::string error;
     std::shared_ptr<engine::Texture> texture = co_await engine::Tasks::RunOnWorker(
         [&bytes, &error] { return engine::Texture::LoadFromMemory(bytes, error); });
     if (!texture) {
@@ -320,6 +399,33 @@ bool HttpHelper::IsPngOrJpeg(std::span<const std::uint8_t> bytes) {
            std::equal(std::begin(signature), std::end(signature), bytes.begin());
   };
   return startsWith(kPng) || startsWith(kJpeg);
+}
+
+std::optional<HttpHelper::ImageSize> HttpHelper::ImageDimensions(
+    std::span<const std::uint8_t> bytes) {
+  if (!IsPngOrJpeg(bytes)) {
+    return std::nullopt;
+  }
+  return bytes[0] == 0x89 ? PngSize(bytes) : JpegSize(bytes);
+}
+
+bool HttpHelper::CheckImage(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (!IsPngOrJpeg(bytes)) {
+    error = "not a PNG or JPEG";
+    return false;
+  }
+  const std::optional<ImageSize> size = ImageDimensions(bytes);
+  if (!size) {
+    error = "its size cannot be read";
+    return false;
+  }
+  if (size->width == 0 || size->height == 0 || size->width > kMaxImageSide ||
+      size->height > kMaxImageSide) {
+    error = "it is " + std::to_string(size->width) + "x" + std::to_string(size->height) +
+            ", over the " + std::to_string(kMaxImageSide) + " pixels a side allowed";
+    return false;
+  }
+  return true;
 }
 
 bool HttpHelper::IsPackageId(std::string_view apkId) {

@@ -32,16 +32,31 @@ class DownloadError : public std::runtime_error {
 ///
 /// Every transfer (request, headers and body) runs on the worker pool; the awaiting task
 /// resumes on its own executor, so a main-thread caller never waits inside a frame and its
-/// callback runs on the main thread. Connecting may take 10 s and a transfer that moves
-/// under 1 byte/s for 30 s is given up; shutting the task system down ends every transfer
-/// within about a second. Downloads are independent; two downloads to one
-/// local path must not overlap. Addresses are logged without their query.
+/// callback runs on the main thread. Connecting may take 10 s, a transfer that moves under
+/// 1 byte/s for 30 s is given up and every transfer ends after 600 s in all; shutting the
+/// task system down ends every transfer within about a second. Downloads are independent; two
+/// downloads to one local path must not overlap. Addresses are logged without their query.
 class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
  public:
   /// Bytes moved per read of a body, for both download forms. Each piece is written and
   /// handed to the system as it arrives; 2 KiB pieces made a loopback download half as
   /// fast as curl.
   static constexpr std::size_t kTransferBuffer = 131072;
+  /// Longest answer a memory download keeps unless its caller states another limit: the
+  /// catalogues and cross-maps are a few kilobytes, so 4 MiB leaves room without letting an
+  /// endless body fill the memory.
+  static constexpr std::size_t kMaxDocumentBytes = 4u << 20;
+  /// Longest image file LoadImage downloads: icons are tens of kilobytes.
+  static constexpr std::size_t kMaxImageBytes = 8u << 20;
+  /// Widest and tallest image the SDK decodes, as the video decoder's frames: a 16000 x 16000
+  /// picture would take 1 GB once decoded.
+  static constexpr std::uint32_t kMaxImageSide = 4096;
+
+  /// The size an image states in its header.
+  struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+  };
   /// The Android store's app-details page; {host} is the "store.playStoreHost" setting.
   static constexpr std::string_view PlayStoreUrl = "https://{host}/store/apps/details?id={0}";
   /// The iOS store page; {host} is the "store.appStoreHost" setting. Not used on Android.
@@ -58,17 +73,20 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   /// awaiting executor before the task completes.
   engine::Tasks::Awaitable<void> ResumeDownload(std::string url, std::string localPath,
                                                 bool isOverWrite, std::function<void()> callback);
-  /// Downloads url into ms (replacing its content). True when a success status came and the
-  /// whole body was read; false, with an error line, for an error status (4xx, 5xx) or a
-  /// transport error: the bytes that came before a transport error stay in ms. ms must
-  /// outlive the task; it is written only on the awaiting executor. callback runs on
-  /// success only. Never fails.
+  /// Downloads url into ms (replacing its content), at most maxBytes of it. True when a
+  /// success status came and the whole body was read; false, with an error line, for an
+  /// error status (4xx, 5xx), a transport error (the bytes that came before it stay in ms),
+  /// or an answer longer than maxBytes (refused at once when its Content-Length says so,
+  /// otherwise stopped as it grows past; ms is then empty). ms must outlive the task; it is
+  /// written only on the awaiting executor. callback runs on success only. Never fails.
   engine::Tasks::Awaitable<bool> ResumeDownload(std::string url, std::vector<std::uint8_t>& ms,
-                                                std::function<void()> callback);
-  /// Fire and forget: downloads url, decodes it (PNG or JPEG; the texture takes the image's
-  /// own size, size is the caller's hint; other formats are refused) and passes a sprite covering
-  /// the whole texture, pivot at its bottom left, to callbacks on the main thread. Any failure is
-  /// logged as an error and callbacks is not called.
+                                                std::function<void()> callback,
+                                                std::size_t maxBytes = kMaxDocumentBytes);
+  /// Fire and forget: downloads url (at most kMaxImageBytes), decodes it (PNG or JPEG of at
+  /// most kMaxImageSide pixels a side, read from its header before decoding; the texture
+  /// takes the image's own size, size is the caller's hint; other formats are refused) and passes a
+  /// sprite covering the whole texture, pivot at its bottom left, to callbacks on the main thread.
+  /// Any failure is logged as an error and callbacks is not called.
   void LoadImage(std::string url, std::pair<std::int32_t, std::int32_t> size,
                  std::function<void(std::shared_ptr<engine::Sprite>)> callbacks);
   /// True when the hash recorded in localPath + ".mate" (UTF-16 text) equals hash, both
@@ -86,6 +104,12 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   static bool IsPackageId(std::string_view apkId);
   /// True when bytes start as a PNG or a JPEG does: the only images the SDK decodes.
   static bool IsPngOrJpeg(std::span<const std::uint8_t> bytes);
+  /// The size a PNG or JPEG states in its header, without decoding it; nullopt when the
+  /// bytes are neither or the header cannot be read.
+  static std::optional<ImageSize> ImageDimensions(std::span<const std::uint8_t> bytes);
+  /// True for the images the SDK decodes: a PNG or JPEG whose header states a size of at
+  /// most kMaxImageSide a side; otherwise false with the reason in error.
+  static bool CheckImage(std::span<const std::uint8_t> bytes, std::string& error);
 
   /// Replaces the open-URL service (SDL's by default); tests and tools record instead.
   void SetUrlOpener(std::shared_ptr<engine::UrlOpener> opener);

@@ -7,6 +7,8 @@
 #include <array>
 #include <numeric>
 
+#include "engine/core/bounded_json.h"
+
 namespace {
 
 using Json = nlohmann::json;
@@ -79,11 +81,13 @@ std::string UserData::ToJson() const {
 
 std::optional<UserData> UserData::FromJson(std::string_view text, const RecordLimits& limits,
                                            std::string& error) {
-  const Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::string parseError;
+  const std::optional<Json> parsed = engine::ParseJson(text, parseError);
+  if (!parsed || !parsed->is_object()) {
     error = "the text is not a JSON object";
     return std::nullopt;
   }
+  const Json& doc = *parsed;
   if (!HasExactlyTheKeys(doc, error)) {
     return std::nullopt;
   }

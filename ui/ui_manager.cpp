@@ -222,6 +222,7 @@ engine::Routine UIManager::FailSequence() {
 engine::Routine UIManager::WinSequence() {
   const int levelIndex = gameController ? gameController->levelIndex : 0;
   UnlockIfFurthest(levelIndex);
+  StoreWinNow();
   SetShown(complete, true);
   SetShown(crossPromo, true);
   co_await engine::WaitForSeconds{kResultPageDelay};
@@ -241,6 +242,18 @@ engine::Routine UIManager::WinSequence() {
   co_await engine::WaitForSeconds{kCollectDelay};
   // Below three stars there are no coins to decline: NEXT is the page's only way on.
   SetShown(normalCollect, gameController && gameController->_star == kFullStars);
+}
+
+void UIManager::StoreWinNow() {
+  // On disk before the panel shows anything a server sent: no fault of the network can
+  // take the stars just won.
+  if (gameController) {
+    gameController->SaveData();
+  }
+  if (SaveManager* save = SaveManager::instance.Get()) {
+    save->SaveData();
+    save->needSave = false;
+  }
 }
 
 void UIManager::ShowStarTotal() {

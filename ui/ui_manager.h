@@ -124,6 +124,7 @@ class UIManager final : public LevelHud {
   engine::Routine CoinFlight(int carried);
   void LaunchCarrying(int share);
   bool LastLevelWon() const;
+  void StoreWinNow();
   void ShowStarTotal();
 
   float timer = 0.0f;

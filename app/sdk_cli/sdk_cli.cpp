@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "crosspromo/json_codec.h"
+#include "engine/core/bounded_json.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/storage/build_settings.h"
@@ -169,11 +170,12 @@ void Utf16Read(Host& host, const Options& o, std::ostream& out) {
 }
 
 void TableSave(Host&, const Options& o, std::ostream& out) {
-  const nlohmann::json table = nlohmann::json::parse(ReadFileText(o.input), nullptr, false);
-  if (table.is_discarded()) {
-    throw CommandError(o.input + " is not valid JSON");
+  std::string error;
+  const std::optional<nlohmann::json> table = engine::ParseJson(ReadFileText(o.input), error);
+  if (!table) {
+    throw CommandError(o.input + " is not valid JSON: " + error);
   }
-  LarkmoorSDK::JSONCodec::SaveTableObj(table, o.output, SettingOr(o.iv, "codec.readIv"), o.encrypt,
+  LarkmoorSDK::JSONCodec::SaveTableObj(*table, o.output, SettingOr(o.iv, "codec.readIv"), o.encrypt,
                                        SettingOr(o.key, "codec.encryptKey"));
   out << o.output << ": " << std::filesystem::file_size(o.output) << " bytes"
       << (o.encrypt ? ", encrypted" : "") << "\n";

@@ -28,11 +28,16 @@ class SteadyClock final : public Clock {
 class ManualClock final : public Clock {
  public:
   double Now() override { return now_; }
-  bool simulated() const override { return true; }
+  /// True unless its frames keep to real time: then the host waits for real time between
+  /// frames, and nothing may wait inside one (a video's opening among them).
+  bool simulated() const override { return !keepsToRealTime_; }
   void Advance(double seconds) { now_ += seconds; }
+  /// Whether the host paces the frames of this clock to real time.
+  void SetKeepsToRealTime(bool keeps) { keepsToRealTime_ = keeps; }
 
  private:
   double now_ = 0.0;
+  bool keepsToRealTime_ = false;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr long kMaxRedirects = 5;
+constexpr long kPartialContent = 206;
 constexpr const char* kAllowedProtocols = "http,https";
 
 struct CurlDeleter {
@@ -58,6 +59,21 @@ struct Transfer {
   bool stoppedBySink = false;
   const std::atomic<bool>* cancel = nullptr;
   bool cancelled = false;
+  // An answer that contradicts itself; the transfer stops with this as its error.
+  std::string fault;
+  std::int64_t bodyBytes = 0;
+
+  // False (fault set) when the body runs past what a 206's Content-Range announced.
+  bool FitsTheRange(std::size_t length) {
+    bodyBytes += static_cast<std::int64_t>(length);
+    const std::optional<ContentRange>& range = head.contentRange;
+    if (head.status != kPartialContent || !range || !range->first || !range->last ||
+        bodyBytes <= *range->last - *range->first + 1) {
+      return true;
+    }
+    fault = "the body is longer than its Content-Range";
+    return false;
+  }
 
   bool DeliverHead() {
     headDelivered = true;
@@ -78,7 +94,12 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
   } else if (StartsWithNoCase(line, "content-range:")) {
     transfer.head.contentRange = ParseContentRange(Trim(line.substr(14)));
   } else if (StartsWithNoCase(line, "content-length:")) {
-    transfer.head.contentLength = ParseCount(Trim(line.substr(15)));
+    const std::optional<std::int64_t> length = ParseCount(Trim(line.substr(15)));
+    if (transfer.head.contentLength && length != transfer.head.contentLength) {
+      transfer.fault = "the answer gives two different Content-Length headers";
+      return 0;  // less than given: libcurl stops with a write error
+    }
+    transfer.head.contentLength = length;
   }
   return size * count;
 }
@@ -97,6 +118,9 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   const std::size_t length = size * count;
   if (!transfer.headDelivered && !transfer.DeliverHead()) {
     return 0;  // less than given: libcurl stops with a write error
+  }
+  if (!transfer.FitsTheRange(length)) {
+    return 0;
   }
   if (!transfer.sink->OnData(std::span(reinterpret_cast<const std::byte*>(data), length))) {
     transfer.stoppedBySink = true;
@@ -137,6 +161,7 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   library->easySetopt(h, CURLOPT_CONNECTTIMEOUT, request.timeouts.connectSeconds);
   library->easySetopt(h, CURLOPT_LOW_SPEED_TIME, request.timeouts.lowSpeedSeconds);
   library->easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, request.timeouts.lowSpeedBytes);
+  library->easySetopt(h, CURLOPT_TIMEOUT, request.timeouts.totalSeconds);
   library->easySetopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(request.bufferSize));
   library->easySetopt(h, CURLOPT_ERRORBUFFER, errorText);
   library->easySetopt(h, CURLOPT_HEADERFUNCTION, &OnHeaderLine);
@@ -159,6 +184,10 @@ HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink) {
   }
   library->easyGetinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   result.stoppedBySink = transfer.stoppedBySink;
+  if (!transfer.fault.empty()) {
+    result.error = transfer.fault;
+    return result;
+  }
   if (transfer.stoppedBySink) {
     result.error = "the response was refused";
     return result;
@@ -202,28 +231,11 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
     return std::nullopt;
   }
   range.first = ParseCount(span.substr(0, dash));
-  const std::optional<std::int64_t> last = ParseCount(span.substr(dash + 1));
-  if (!range.first || !last || *last < *range.first) {
+  range.last = ParseCount(span.substr(dash + 1));
+  if (!range.first || !range.last || *range.last < *range.first) {
     return std::nullopt;
   }
   return range;
-}
-
-std::string RedactUrl(std::string_view url) {
-  const std::size_t cut = url.find_first_of("?#");
-  std::string shown(url.substr(0, cut));
-  // user:password@ in the authority is a secret too.
-  const std::size_t scheme = shown.find("://");
-  const std::size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
-  const std::size_t authorityEnd = shown.find('/', authorityStart);
-  const std::size_t at = shown.rfind('@', authorityEnd);
-  if (at != std::string::npos && at >= authorityStart) {
-    shown.erase(authorityStart, at + 1 - authorityStart);
-  }
-  if (cut != std::string_view::npos) {
-    shown += "?...";
-  }
-  return shown;
 }
 
 }  // namespace engine

@@ -9,10 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/redact_url.h"
+
 namespace engine {
 
-/// How long a transfer may take to connect and how slow it may crawl before it is given up,
-/// so that a dead or stalled server cannot hold a task forever.
+/// How long a transfer may take to connect, how slow it may crawl and how long it may take
+/// in all before it is given up, so that a dead, stalled or trickling server cannot hold a
+/// task forever.
 struct HttpTimeouts {
   /// Seconds allowed to connect.
   long connectSeconds = 10;
@@ -20,6 +23,9 @@ struct HttpTimeouts {
   long lowSpeedSeconds = 30;
   /// The rate, in bytes per second, under which a transfer counts as stalled.
   long lowSpeedBytes = 1;
+  /// Seconds the whole transfer (redirects, headers and body) may take: a promotion clip
+  /// over a slow phone connection takes a few minutes at most.
+  long totalSeconds = 600;
 };
 
 /// One GET request.
@@ -37,9 +43,11 @@ struct HttpRequest {
 };
 
 /// The part of a Content-Range header that matters for resuming: "bytes 10-99/100" gives
-/// first 10 and total 100; "bytes */100" (the answer of a refused range) gives total only.
+/// first 10, last 99 and total 100; "bytes */100" (the answer of a refused range) gives total
+/// only.
 struct ContentRange {
   std::optional<std::int64_t> first;
+  std::optional<std::int64_t> last;
   std::optional<std::int64_t> total;
 };
 
@@ -77,14 +85,17 @@ struct HttpResult {
   std::string error;
 };
 
-/// Runs a GET request to the end, blocking the calling thread: call it from a worker. TLS
-/// peers are verified. Safe to call from several threads at once.
+/// Runs a GET request to the end, blocking the calling thread: call it from a worker. Safe to
+/// call from several threads at once.
+///
+/// TLS peers are verified against the system's certificate authorities, in this client and
+/// in every other one the game uses (the video decoder streams https addresses with FFmpeg's
+/// own verification switched on, against the same CA file). Answers that contradict
+/// themselves fail the transfer: two Content-Length headers of different values, or a 206
+/// whose body runs past the end of its Content-Range.
 HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink);
 
 /// Parses a Content-Range value; nullopt when it is not a byte range.
 std::optional<ContentRange> ParseContentRange(std::string_view value);
-
-/// The address without its query and fragment, for log lines: queries may carry tokens.
-std::string RedactUrl(std::string_view url);
 
 }  // namespace engine

@@ -110,6 +110,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int maxFrames,
 int RunOffscreen(Engine& engine, ManualClock& clock, int frames, const std::string& screenshotPath,
                  bool paced) {
   const auto start = std::chrono::steady_clock::now();
+  clock.SetKeepsToRealTime(paced);
   RenderSystem* render = screenshotPath.empty() ? nullptr : engine.GetSystem<RenderSystem>();
   bool attached = false;
   const auto attach = [&] {

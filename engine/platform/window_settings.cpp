@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -14,13 +16,15 @@ std::optional<bool> WindowSettings::LoadFullscreen(const std::filesystem::path& 
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (!in || doc.is_discarded() || !doc.is_object() || !doc.contains("fullscreen") ||
-      !doc["fullscreen"].is_boolean()) {
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  const std::optional<nlohmann::json> doc = ParseJson(text, error);
+  if (!in || !doc || !doc->is_object() || !doc->contains("fullscreen") ||
+      !(*doc)["fullscreen"].is_boolean()) {
     LogError("window settings '{}': expected {{\"fullscreen\": true or false}}", file.string());
     return std::nullopt;
   }
-  return doc["fullscreen"].get<bool>();
+  return (*doc)["fullscreen"].get<bool>();
 }
 
 bool WindowSettings::SaveFullscreen(const std::filesystem::path& file, bool fullscreen) {

@@ -1,7 +1,9 @@
 #include "engine/testing/loopback_server.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -12,7 +14,8 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kBodyType = "application/octet-stream";
-constexpr auto kLongestStall = std::chrono::seconds(120);
+// Bytes of filler sent at a time by the answers that never end.
+constexpr std::size_t kFillerPiece = 65536;
 
 // The N of "bytes=N-"; nullopt for anything else.
 std::optional<std::size_t> OpenRangeStart(const std::string& header) {
@@ -32,23 +35,45 @@ std::optional<std::size_t> OpenRangeStart(const std::string& header) {
 
 }  // namespace
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::Tls LoopbackServer::MakeSelfSignedCertificate(const std::string& folder) {
+  Tls tls{folder + "/loopback-cert.pem", folder + "/loopback-key.pem"};
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      tls.keyFile + "' -out '" + tls.certificateFile + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("openssl cannot make a test certificate");
+  }
+  return tls;
+}
+
+LoopbackServer::LoopbackServer(const std::optional<Tls>& tls) {
+  if (tls) {
+    server_ =
+        std::make_unique<httplib::SSLServer>(tls->certificateFile.c_str(), tls->keyFile.c_str());
+    tls_ = true;
+  } else {
+    server_ = std::make_unique<httplib::Server>();
+  }
+  if (!server_->is_valid()) {
+    throw std::runtime_error("the loopback server cannot use its certificate");
+  }
   // The library's own range handling would cut bodies whatever the handler meant.
-  server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+  server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     Record(request);
     const_cast<httplib::Request&>(request).ranges.clear();
     return httplib::Server::HandlerResponse::Unhandled;
   });
   // Short waits on idle connections, so that stopping does not sit out a keep-alive.
-  server_.set_keep_alive_timeout(1);
-  server_.set_read_timeout(1, 0);
-  port_ = server_.bind_to_any_port(kHost);
+  server_->set_keep_alive_timeout(1);
+  server_->set_read_timeout(1, 0);
+  port_ = server_->bind_to_any_port(kHost);
   if (port_ <= 0) {
     throw std::runtime_error("the loopback server cannot bind a port");
   }
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() before the loop runs would be lost, and the join would never return.
-  while (!server_.is_running()) {
+  while (!server_->is_running()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -59,16 +84,16 @@ LoopbackServer::~LoopbackServer() {
     stopping_ = true;
   }
   released_.notify_all();
-  server_.stop();
+  server_->stop();
   thread_.join();
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
-  return "http://" + std::string(kHost) + ":" + std::to_string(port_) + path;
+  return (tls_ ? "https://" : "http://") + std::string(kHost) + ":" + std::to_string(port_) + path;
 }
 
 void LoopbackServer::Get(const std::string& path, Handler handler) {
-  server_.Get(path, std::move(handler));
+  server_->Get(path, std::move(handler));
 }
 
 void LoopbackServer::Serve(const std::string& path, std::string body, Ranges ranges) {
@@ -136,6 +161,61 @@ void LoopbackServer::ServeStalling(const std::string& path, std::string body, st
   });
 }
 
+void LoopbackServer::ServeDeclaredLength(const std::string& path, std::uint64_t length) {
+  Get(path, [this, length](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(static_cast<std::size_t>(length), kBodyType,
+                                  [this](std::size_t, std::size_t wanted, httplib::DataSink& sink) {
+                                    return !Stopping() && SendFiller(sink, wanted);
+                                  });
+  });
+}
+
+void LoopbackServer::ServeEndless(const std::string& path) {
+  Get(path, [this](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(kBodyType, [this](std::size_t, httplib::DataSink& sink) {
+      return !Stopping() && SendFiller(sink, kFillerPiece);
+    });
+  });
+}
+
+void LoopbackServer::ServeTrickle(const std::string& path, std::string body,
+                                  std::size_t bytesPerSecond) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  Get(path, [this, shared, bytesPerSecond](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(
+        shared->size(), kBodyType,
+        [this, shared, bytesPerSecond](std::size_t offset, std::size_t length,
+                                       httplib::DataSink& sink) {
+          if (offset > 0 && WaitForRelease(std::chrono::seconds(1))) {
+            return false;
+          }
+          return sink.write(shared->data() + offset,
+                            std::min({length, bytesPerSecond, shared->size() - offset}));
+        });
+  });
+}
+
+void LoopbackServer::ServeConflictingLengths(const std::string& path, std::string body,
+                                             std::size_t otherLength) {
+  Get(path, [body, otherLength](const httplib::Request&, httplib::Response& response) {
+    // The library adds the true length as it writes the answer.
+    response.headers.emplace("Content-Length", std::to_string(otherLength));
+    response.set_content(body, kBodyType);
+  });
+}
+
+void LoopbackServer::ServeOverlongRange(const std::string& path, std::size_t resourceSize,
+                                        std::string body) {
+  Get(path, [resourceSize, body](const httplib::Request& request, httplib::Response& response) {
+    const std::optional<std::size_t> start = OpenRangeStart(request.get_header_value("Range"));
+    response.status = 206;
+    response.set_header("Content-Range", "bytes " + std::to_string(start.value_or(0)) + "-" +
+                                             std::to_string(resourceSize - 1) + "/" +
+                                             std::to_string(resourceSize));
+    response.set_content(body, kBodyType);
+  });
+}
+
 std::vector<LoopbackServer::Request> LoopbackServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -146,9 +226,19 @@ void LoopbackServer::Record(const httplib::Request& request) {
   requests_.push_back({request.path, request.get_header_value("Range")});
 }
 
-bool LoopbackServer::WaitForRelease() {
+bool LoopbackServer::WaitForRelease(std::chrono::milliseconds longest) {
   std::unique_lock lock(mutex_);
-  return released_.wait_for(lock, kLongestStall, [this] { return stopping_; });
+  return released_.wait_for(lock, longest, [this] { return stopping_; });
+}
+
+bool LoopbackServer::Stopping() const {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
+bool LoopbackServer::SendFiller(httplib::DataSink& sink, std::size_t wanted) {
+  static const std::string filler(kFillerPiece, '[');
+  return sink.write(filler.data(), std::min(wanted, filler.size()));
 }
 
 }  // namespace engine::testing

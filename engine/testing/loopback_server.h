@@ -2,10 +2,14 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,8 +34,17 @@ class LoopbackServer {
 
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-  /// Starts listening; throws std::runtime_error when no port can be bound.
-  LoopbackServer();
+  /// A certificate and its key, PEM files, for a server that speaks https.
+  struct Tls {
+    std::string certificateFile;
+    std::string keyFile;
+  };
+  /// Writes a fresh self-signed certificate for 127.0.0.1 and its key into folder (with
+  /// the openssl tool); throws std::runtime_error when it cannot.
+  static Tls MakeSelfSignedCertificate(const std::string& folder);
+
+  /// Starts listening (https with tls); throws std::runtime_error when no port can be bound.
+  explicit LoopbackServer(const std::optional<Tls>& tls = std::nullopt);
   /// Wakes stalled answers and stops.
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
@@ -52,14 +65,34 @@ class LoopbackServer {
   /// server is destroyed.
   void ServeStalling(const std::string& path, std::string body, std::size_t sent);
 
+  // Hostile answers, one a misbehaviour.
+
+  /// Announces length bytes and sends filler until the client stops reading (a 5 GB
+  /// length, or a body far larger than anyone should keep).
+  void ServeDeclaredLength(const std::string& path, std::uint64_t length);
+  /// Sends filler in chunks, without a length, until the client stops reading.
+  void ServeEndless(const std::string& path);
+  /// Announces body in full and sends it bytesPerSecond at a time, one piece a second: a
+  /// transfer never slow enough to count as stalled.
+  void ServeTrickle(const std::string& path, std::string body, std::size_t bytesPerSecond);
+  /// Answers with body and two Content-Length headers: the true one and otherLength.
+  void ServeConflictingLengths(const std::string& path, std::string body, std::size_t otherLength);
+  /// Answers "bytes=N-" with a 206 whose Content-Range covers N to the end of a resource
+  /// of resourceSize bytes, but whose body is body, longer than that range.
+  void ServeOverlongRange(const std::string& path, std::size_t resourceSize, std::string body);
+
   /// Every request so far, in order of arrival.
   std::vector<Request> requests() const;
 
  private:
   void Record(const httplib::Request& request);
-  bool WaitForRelease();
+  /// Waits until the server stops or longest passed; true when it stops.
+  bool WaitForRelease(std::chrono::milliseconds longest = std::chrono::seconds(120));
+  bool Stopping() const;
+  static bool SendFiller(httplib::DataSink& sink, std::size_t wanted);
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
+  bool tls_ = false;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,13 @@ namespace {
 constexpr int kMaximumSide = 4096;
 // A stalled server fails the video after this long instead of holding the decoder forever.
 constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
+// Opening (headers, index and first packets) may take this long in all, however the server
+// trickles its bytes.
+constexpr double kOpenDeadlineSeconds = 30.0;
+// The certificate authorities https peers are checked against: the first file present of
+// the systems' usual places (Debian and Ubuntu, then Fedora, then openSUSE).
+constexpr const char* kCaFiles[] = {"/etc/ssl/certs/ca-certificates.crt",
+                                    "/etc/pki/tls/certs/ca-bundle.crt", "/etc/ssl/ca-bundle.pem"};
 // Streams that name no rate are timed as this many frames a second.
 constexpr double kFallbackFrameRate = 30.0;
 // The converter's vector code may write a little past the last row of a picture.
@@ -32,6 +40,20 @@ std::string AvError(const FfmpegLibrary& av, int code) {
 
 bool IsNetworkAddress(const std::string& url) {
   return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+const char* SystemCaFile() {
+  for (const char* file : kCaFiles) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(file, ignored)) {
+      return file;
+    }
+  }
+  return nullptr;
 }
 
 struct FormatCloser {
@@ -97,6 +119,11 @@ bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrup
   AVDictionary* options = nullptr;
   if (IsNetworkAddress(url)) {
     av.av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
+    // FFmpeg streams https without checking the peer unless told to, unlike libcurl.
+    av.av_dict_set(&options, "tls_verify", "1", 0);
+    if (const char* caFile = SystemCaFile()) {
+      av.av_dict_set(&options, "ca_file", caFile, 0);
+    }
   }
   int rc = av.avformat_open_input(&raw, url.c_str(), nullptr, &options);  // frees raw on failure
   av.av_dict_free(&options);
@@ -315,7 +342,21 @@ bool VideoDecoder::WaitForEntry(double seconds) const {
 }
 
 int VideoDecoder::Interrupt(void* self) {
-  return static_cast<VideoDecoder*>(self)->stopping_.load() ? 1 : 0;
+  const auto& decoder = *static_cast<VideoDecoder*>(self);
+  const double deadline = decoder.openDeadline_.load();
+  const bool late = deadline > 0.0 && SteadySeconds() > deadline;
+  return decoder.stopping_.load() || late ? 1 : 0;
+}
+
+bool VideoDecoder::UnderOpenDeadline(const std::function<bool()>& open, std::string& error) {
+  openDeadline_ = SteadySeconds() + kOpenDeadlineSeconds;
+  const bool opened = open();
+  const bool late = !opened && SteadySeconds() > openDeadline_.load();
+  openDeadline_ = 0.0;
+  if (late) {
+    error = fmt::format("opening it took longer than {} s", kOpenDeadlineSeconds);
+  }
+  return opened;
 }
 
 std::vector<std::uint8_t> VideoDecoder::TakeBuffer(std::size_t size) {
@@ -413,7 +454,12 @@ void VideoDecoder::Run() {
 void VideoDecoder::Play(const FfmpegLibrary& av) {
   auto stream = std::make_unique<Stream>(av);
   std::string error;
-  if (!stream->Open(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
+  const bool opened = UnderOpenDeadline(
+      [&] {
+        return stream->Open(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error);
+      },
+      error);
+  if (!opened) {
     FailOpening(error);
     return;
   }
@@ -431,7 +477,12 @@ void VideoDecoder::Play(const FfmpegLibrary& av) {
     }
     if (current != generation) {
       generation = current;
-      if (!stream->Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
+      const bool rewound = UnderOpenDeadline(
+          [&] {
+            return stream->Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error);
+          },
+          error);
+      if (!rewound) {
         Fail(error, generation);
         return;
       }
@@ -504,7 +555,12 @@ bool VideoDecoder::EndRound(Stream& stream, std::uint64_t generation) {
     return next == AtEnd::Restart;  // Run rewinds for the new round
   }
   std::string error;
-  if (!stream.Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error)) {
+  const bool rewound = UnderOpenDeadline(
+      [&] {
+        return stream.Rewind(url_, AVIOInterruptCB{&VideoDecoder::Interrupt, this}, error);
+      },
+      error);
+  if (!rewound) {
     Fail(error, generation);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +40,9 @@ struct VideoQueueEntry {
 };
 
 /// Opens a video (file or http(s) address) and decodes it on its own thread into a small
-/// queue of RGBA pictures at the video's size, looping at the end when asked. The queue is
+/// queue of RGBA pictures at the video's size, looping at the end when asked. https peers
+/// are verified against the system's certificate authorities; an open (or a reopen to loop)
+/// that takes longer than 30 s in all fails. The queue is
 /// read from one other thread (the player's); the decoder waits while it is full.
 class VideoDecoder {
  public:
@@ -102,9 +105,13 @@ class VideoDecoder {
   AtEnd WaitAtEnd(std::uint64_t generation);
   std::vector<std::uint8_t> TakeBuffer(std::size_t size);
   static int Interrupt(void* self);
+  /// Runs open (an open or a rewind) under the opening deadline; a late failure says so.
+  bool UnderOpenDeadline(const std::function<bool()>& open, std::string& error);
 
   const std::string url_;
   std::atomic<bool> stopping_{false};
+  /// Steady-clock seconds after which an open is broken off; 0 while none runs.
+  std::atomic<double> openDeadline_{0.0};
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/redact_url.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/render_texture.h"
@@ -303,7 +304,7 @@ void VideoPlayer::RefreshTarget() {
 void VideoPlayer::Fail(const std::string& message) {
   const std::string shown = openedUrl_.empty() ? url : openedUrl_;
   Close();
-  LogError("VideoPlayer '{}': {}", shown, message);
+  LogError("VideoPlayer '{}': {}", RedactUrl(shown), message);
   errorReceived.Invoke(*this, message);
 }
 

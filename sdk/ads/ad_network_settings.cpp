@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 
 namespace sdk {
@@ -83,11 +84,13 @@ AdNetworkSettings AdNetworkSettings::Load(const std::filesystem::path& file) {
 }
 
 bool AdNetworkSettings::Parse(std::string_view text, std::string& error) {
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::string parseError;
+  const std::optional<json> parsed = engine::ParseJson(text, parseError);
+  if (!parsed || !parsed->is_object()) {
     error = "not a JSON object";
     return false;
   }
+  const json& doc = *parsed;
   AdNetworkSettings next = *this;
   double seed = next.seed;
   const bool ok =

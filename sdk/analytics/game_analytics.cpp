@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <system_error>
 
+#include "engine/core/bounded_json.h"
 #include "engine/core/log.h"
 #include "engine/storage/build_settings.h"
 #include "sdk/ads/mediation_sdk.h"
+#include "sdk/telemetry_table.h"
 
 namespace sdk {
 namespace {
@@ -26,6 +29,8 @@ struct ServiceState {
   long long seq = 0;
   long long impressionSeq = 0;
   std::set<const MediationSdk*> subscribed;
+  TelemetryTable events;
+  TelemetryTable impressions;
 };
 
 ServiceState& State() {
@@ -51,13 +56,15 @@ std::map<std::string, std::string, std::less<>> ReadRemoteConfig(
   if (!std::filesystem::exists(file, ec)) {
     return values;
   }
-  std::ifstream in(file);
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error;
+  const std::optional<nlohmann::json> doc = engine::ParseJson(text, error);
+  if (!doc || !doc->is_object()) {
     engine::LogError("remote configuration {}: not a JSON object; defaults apply", file.string());
     return values;
   }
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& [key, value] : doc->items()) {
     values[key] = value.is_string() ? value.get<std::string>() : value.dump();
   }
   return values;
@@ -80,6 +87,12 @@ void GameAnalytics::Initialize(const std::filesystem::path& dataFolder) {
   s.initialized = true;
 }
 
+std::size_t GameAnalytics::RowsKeptInMemory() {
+  ServiceState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.events.rowsInMemory().size() + s.impressions.rowsInMemory().size();
+}
+
 bool GameAnalytics::IsInitialized() {
   std::lock_guard lock(State().mutex);
   return State().initialized;
@@ -91,6 +104,8 @@ void GameAnalytics::Reset() {
   s.initialized = false;
   s.folder.clear();
   s.remote.clear();
+  s.events.Clear();
+  s.impressions.Clear();
   s.seq = 0;
   s.impressionSeq = 0;
   s.subscribed.clear();
@@ -153,19 +168,15 @@ void GameAnalytics::AppendRow(const char* fileName, const char* header,
     engine::LogWarning("analytics: a row for {} came before the service was initialised", fileName);
     return;
   }
-  const std::filesystem::path file = s.folder / fileName;
-  std::error_code ec;
-  const bool fresh = !std::filesystem::exists(file, ec);
-  std::ofstream out(file, std::ios::app);
-  if (!out) {
-    engine::LogError("analytics: cannot append to {}", file.string());
+  const bool impression = std::string_view(fileName) == kImpressionsFile;
+  long long& seq = impression ? s.impressionSeq : s.seq;
+  TelemetryTable& table = impression ? s.impressions : s.events;
+  std::string error;
+  if (!table.Append(s.folder, fileName, header, std::to_string(seq + 1) + rowTail, error)) {
+    engine::LogError("analytics: {}", error);
     return;
   }
-  if (fresh) {
-    out << header;
-  }
-  long long& seq = fileName == kImpressionsFile ? s.impressionSeq : s.seq;
-  out << ++seq << rowTail;
+  ++seq;
 }
 
 const char* GameAnalytics::ToText(ProgressionStatus status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ enum class AdType { Interstitial, RewardedVideo, Banner, AppOpen };
 /// read from "remote_config.json" there when the service initialises; an absent file
 /// means every query gets its default. The build's "analytics.gameKey" and
 /// "analytics.secretKey" name the game to the back end; they are never written or logged.
+/// Without a data folder the rows are kept in memory (TelemetryTable).
 class GameAnalytics {
  public:
   static constexpr const char* kEventsFile = "analytics_events.tsv";
@@ -46,6 +48,8 @@ class GameAnalytics {
                                                    std::string_view defaultValue);
   /// Forgets the data folder and configuration (a new run of the process, in tests).
   static void Reset();
+  /// Rows of both tables kept in memory because the service has no data folder.
+  static std::size_t RowsKeptInMemory();
 
   static const char* ToText(ProgressionStatus status);
   static const char* ToText(AdAction action);

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
+#include "sdk/telemetry_table.h"
 
 namespace sdk {
 namespace {
@@ -18,6 +19,7 @@ struct AttributionState {
   std::filesystem::path folder;
   long long seq = 0;
   std::atomic<long long> nextEvent{0};
+  TelemetryTable table;
 };
 
 AttributionState& State() {
@@ -34,24 +36,20 @@ void Attribution::TrackEvent(const AttributionEvent& event) {
   AttributionState& s = State();
   std::lock_guard lock(s.mutex);
   const std::filesystem::path folder = s.folder.empty() ? engine::DataFolder::Path() : s.folder;
-  const std::filesystem::path file = folder / kEventsFile;
-  std::error_code ec;
-  const bool fresh = !std::filesystem::exists(file, ec);
-  std::ofstream out(file, std::ios::app);
-  if (!out) {
-    engine::LogError("attribution: cannot append to {}", file.string());
-    return;
-  }
-  if (fresh) {
-    out << kHeader;
-  }
   std::string token = event.token();
   for (char& c : token) {
     if (c == '\t' || c == '\n' || c == '\r') {
       c = ' ';  // a row stays one row
     }
   }
-  out << ++s.seq << '\t' << event.id() << '\t' << token << '\n';
+  const std::string row =
+      std::to_string(s.seq + 1) + '\t' + std::to_string(event.id()) + '\t' + token + '\n';
+  std::string error;
+  if (!s.table.Append(folder, kEventsFile, kHeader, row, error)) {
+    engine::LogError("attribution: {}", error);
+    return;
+  }
+  ++s.seq;
 }
 
 void Attribution::SetFolder(std::filesystem::path folder) {
@@ -65,6 +63,13 @@ void Attribution::Reset() {
   std::lock_guard lock(s.mutex);
   s.folder.clear();
   s.seq = 0;
+  s.table.Clear();
+}
+
+std::size_t Attribution::RowsKeptInMemory() {
+  AttributionState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.table.rowsInMemory().size();
 }
 
 }  // namespace sdk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +31,8 @@ class Attribution {
   static void SetFolder(std::filesystem::path folder);
   /// Forgets the folder and the counters (a new run of the process, in tests).
   static void Reset();
+  /// Rows kept in memory because there is no data folder.
+  static std::size_t RowsKeptInMemory();
 };
 
 }  // namespace sdk

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
+#include "sdk/telemetry_table.h"
 
 namespace sdk {
 namespace {
@@ -25,6 +26,7 @@ struct ZephState {
   bool composing = false;
   ordered_json message = ordered_json::array();
   std::filesystem::path folder;
+  TelemetryTable table;
 };
 
 ZephState& Zeph() {
@@ -69,13 +71,10 @@ void Post(ZephState& z, const std::vector<JavaValue>& args) {
   line["initialised"] = z.initialised;
   line["fields"] = z.message;
   const std::filesystem::path folder = z.folder.empty() ? engine::DataFolder::Path() : z.folder;
-  std::ofstream out(folder / AndroidJavaClass::kMessagesFile, std::ios::app);
-  if (!out) {
-    engine::LogError("zeph bridge: cannot append to {}",
-                     (folder / AndroidJavaClass::kMessagesFile).string());
-    return;
+  std::string error;
+  if (!z.table.Append(folder, AndroidJavaClass::kMessagesFile, "", line.dump() + '\n', error)) {
+    engine::LogError("zeph bridge: {}", error);
   }
-  out << line.dump() << '\n';
 }
 
 }  // namespace
@@ -152,6 +151,13 @@ void AndroidJavaClass::Reset() {
   z.composing = false;
   z.message = ordered_json::array();
   z.folder.clear();
+  z.table.Clear();
+}
+
+std::size_t AndroidJavaClass::MessagesKeptInMemory() {
+  ZephState& z = Zeph();
+  std::lock_guard lock(z.mutex);
+  return z.table.rowsInMemory().size();
 }
 
 std::optional<JavaObject> HostApplication() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,6 +45,8 @@ class AndroidJavaClass {
   static void SetMessagesFolder(std::filesystem::path folder);
   /// Forgets the stand-in's fields and message (a new run of the process, in tests).
   static void Reset();
+  /// Messages kept in memory because there is no data folder.
+  static std::size_t MessagesKeptInMemory();
 
  private:
   std::string className_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "game/audio_manager.h"
 #include "game/event_handle.h"
 #include "game/level_fixture.h"
+#include "save/save_file.h"
 #include "save/save_manager.h"
 #include "sdk/analytics/game_analytics.h"
 #include "tests/ui/game_scene_fixture.h"
@@ -127,6 +130,21 @@ TEST_F(UIManagerTest, ClockRunningOutWinsAndOpensTheWinPagesInSteps) {
   h().RunFrames(122);
   EXPECT_TRUE(Shown(hud().normalCollect));
   EXPECT_EQ(ProgressionEvents("fail", "Level_1"), 0);
+}
+
+TEST_F(UIManagerTest, TheWinIsOnDiskBeforeThePanelShowsAnythingFromTheNetwork) {
+  PlayLevel();
+  StartPlay();
+  // The frame the result comes: the panel is switched on, and may show what a server sent
+  // from the next frame on.
+  ASSERT_TRUE(h().RunUntil([&] { return Shown(hud().crossPromo); }, 610));
+  std::ifstream in(SaveManager::SaveFilePath(), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  std::string error;
+  const std::optional<std::string> record = SaveFile::Decode(bytes, error);
+  ASSERT_TRUE(record.has_value()) << error;
+  EXPECT_NE(record->find("\"levelStar\":[3"), std::string::npos) << *record;
 }
 
 TEST_F(UIManagerTest, StingDuringPlayStopsTheClockAndRunsTheLossOnce) {

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The real program, headless, in the CrossPromo and HouseAds scenes against a hostile
+catalogue server on the loopback: a catalogue nested 70,000 arrays deep, and documents whose
+bodies never end. Each run must exit 0, keep its peak memory under a bound, and write
+nothing outside its data folder (a canary folder beside it stays as it was).
+
+Usage: hostile_catalogue.py GAME
+"""
+import http.server
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import threading
+
+# Paced frames (real time): long enough for the fetches and the parse.
+FRAMES = 240
+# Far below what an endless body reached before downloads into memory were capped (GBs).
+PEAK_MEMORY_BYTES = 1 << 30
+DEPTH = 70000
+DOCUMENTS = ("/crosspromo.json", "/backup/crosspromo.json", "/CrossPromoMap.json",
+             "/houseads.json")
+FILLER = b"[" * 65536
+# The error line each misbehaviour must leave in the log.
+REFUSALS = {"deep": "nests deeper than", "endless": "bytes allowed"}
+
+
+def fail(message):
+    print("hostile_catalogue: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Hostile(http.server.BaseHTTPRequestHandler):
+    """Every document is the deep catalogue (kind "deep") or a body without end."""
+
+    kind = "deep"
+
+    def do_GET(self):
+        if self.path not in DOCUMENTS:
+            self.send_error(404)
+            return
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        if self.kind == "deep":
+            body = (b'{"cross_promo_item_list":' + b"[" * DEPTH + b"]" * DEPTH + b"}")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        self.end_headers()  # no length: the body runs until the client hangs up
+        try:
+            while True:
+                self.wfile.write(FILLER)
+        except OSError:
+            pass
+
+    def log_message(self, *args):
+        pass
+
+
+def snapshot(folder):
+    found = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
+def run(game, scene, base, work, label, refusal):
+    data = os.path.join(work, label, "data")
+    canary = os.path.join(work, label, "canary")
+    os.makedirs(data)
+    os.makedirs(canary)
+    with open(os.path.join(canary, "keep.txt"), "w") as f:
+        f.write("untouched")
+    before = snapshot(canary)
+    result = subprocess.run(
+        [game, "--headless", "--dev", "--scene", scene, "--frames", str(FRAMES),
+         "--promo-base", base, "--data-dir", data],
+        cwd=canary, capture_output=True, timeout=240)
+    if result.returncode != 0:
+        fail("%s: the game exited with %d:\n%s" % (
+            label, result.returncode, result.stderr.decode(errors="replace")[-2000:]))
+    log = (result.stdout + result.stderr).decode(errors="replace")
+    if refusal not in log:
+        fail("%s: no error line with '%s'; log:\n%s" % (label, refusal, log[-2000:]))
+    # The largest of the runs so far: each run is checked as it ends.
+    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+    if peak > PEAK_MEMORY_BYTES:
+        fail("%s: peak memory %d MB is over %d MB" % (label, peak >> 20, PEAK_MEMORY_BYTES >> 20))
+    if snapshot(canary) != before:
+        fail("%s: files appeared or changed outside the data folder" % label)
+    print("%s: exit 0, peak memory of the runs so far %d MB" % (label, peak >> 20))
+
+
+def main():
+    if len(sys.argv) != 2:
+        fail("usage: hostile_catalogue.py GAME")
+    with tempfile.TemporaryDirectory(prefix="dg-hostile-") as work:
+        for kind in ("deep", "endless"):
+            handler = type("Hostile_" + kind, (Hostile,), {"kind": kind})
+            server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+            server.daemon_threads = True
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+            base = "http://127.0.0.1:%d" % server.server_address[1]
+            for scene in ("CrossPromo", "HouseAds"):
+                run(os.path.abspath(sys.argv[1]), scene, base, work, "%s-%s" % (scene, kind),
+                    REFUSALS[kind])
+            server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

@@ -466,7 +466,9 @@ TEST_F(MaxAdsManagerTest, ImpressionRevenueOfEveryFormatIsRecordedFromTheFirstFr
       {&fake->AppOpen, "APPOPEN"},
       {&fake->Banner, "BANNER"},
   };
-  for (const auto& [events, format] : formats) {
+  for (const auto& entry : formats) {
+    sdk::AdFormatEvents* events = entry.first;
+    const char* format = entry.second;
     FromAnotherThread([&] {
       events->OnAdRevenuePaidEvent.Raise("unit", {"unit", format, "demand", "p", 0.25});
     });

@@ -17,9 +17,7 @@ namespace {
 
 class PhysicsFilesTest : public PhysicsTest {
  protected:
-  void SetUp() override {
-    engine.assets().SetRoot(dir);
-  }
+  void SetUp() override { engine.assets().SetRoot(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;

@@ -315,7 +315,7 @@ TEST_F(StrokeInput, TheFirstStrokeIsDrawing0AndAReloadStartsTheCountAgain) {
     EXPECT_EQ(h().Find("Drawing1"), nullptr);
     EXPECT_EQ(DrawingManager::cloneNumber, 1);
 
-    engine().scenes().LoadScene("Level");
+    engine::Scenes(engine()).LoadScene("Level");
     h().RunFrames(2);
     ASSERT_NE(DrawingManager::Instance.Get(), nullptr);
     EXPECT_EQ(DrawingManager::cloneNumber, 0);

@@ -46,9 +46,10 @@ constexpr const char* kBootSceneName = "Boot";
 /// cross-promotion catalogue (which the house ads read too) and cross-map.
 constexpr std::string_view kPromoBaseSections[] = {"crosspromo"};
 
-/// Developer scenes whose headless frames keep to real time: they wait on a server.
+/// Developer scenes whose headless frames keep to real time: they wait on a server. (The
+/// house-ads scene waits on its downloads itself and ends the run when it is done.)
 bool PacedScene(const std::string& scene) {
-  return scene == "CrossPromo" || scene == "HouseAds";
+  return scene == "CrossPromo";
 }
 
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.

@@ -161,7 +161,7 @@ void MAXAdsManager::OnDestroy() {
   }
   unsubscribe_.clear();
   if (sceneListener_ != 0 && engine::Engine::HasCurrent()) {
-    engine().scenes().RemoveSceneLoaded(sceneListener_);
+    engine::Scenes(engine()).RemoveSceneLoaded(sceneListener_);
   }
   sceneListener_ = 0;
 }
@@ -444,7 +444,7 @@ void MAXAdsManager::InitializeBannerAds() {
   });
   sdk_->HideBanner(bannerAppid);
   const engine::Ref<MAXAdsManager> self = this;
-  sceneListener_ = engine().scenes().AddSceneLoaded([self](const engine::SceneInfo&) {
+  sceneListener_ = engine::Scenes(engine()).AddSceneLoaded([self](const engine::SceneInfo&) {
     MAXAdsManager* m = self.Get();
     if (m == nullptr) {
       return;

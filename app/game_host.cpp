@@ -46,9 +46,10 @@ constexpr const char* kBootSceneName = "Boot";
 /// cross-promotion catalogue (which the house ads read too) and cross-map.
 constexpr std::string_view kPromoBaseSections[] = {"crosspromo"};
 
-/// Developer scenes whose headless frames keep to real time: they wait on a server.
+/// Developer scenes whose headless frames keep to real time: they wait on a server. (The
+/// house-ads scene waits on its downloads itself and ends the run when it is done.)
 bool PacedScene(const std::string& scene) {
-  return scene == "CrossPromo" || scene == "HouseAds";
+  return scene == "CrossPromo";
 }
 
 /// Index 0 is the boot scene and index 1 the game scene; developer scenes follow.
@@ -62,7 +63,7 @@ std::vector<engine::SceneEntry> BuildList() {
 }
 
 bool LoadFirstScene(engine::Engine& engine, const AppOptions& options) {
-  engine::SceneManager& scenes = engine.scenes();
+  engine::SceneManager& scenes = engine::Scenes(engine);
   scenes.SetBuildList(BuildList());
   // Development runs say which scene is on screen (scripted play follows the log).
   scenes.AddSceneLoaded(
@@ -199,17 +200,18 @@ int Run(const AppOptions& options, bool headless, engine::GlDriverProbe& glProbe
   }
   engine::Engine engine(std::move(clock));
   engine.SetDevelopmentBuild(options.dev);
-  engine.assets().SetRoot(DG_ASSET_DIR);
-  engine.assets().AddSearchRoot(DG_GENERATED_DIR);
+  engine::Assets(engine).SetRoot(DG_ASSET_DIR);
+  engine::Assets(engine).AddSearchRoot(DG_GENERATED_DIR);
   // Without them the features that need an id or a host do nothing; the game still plays.
-  engine::BuildSettings::LoadCurrent(engine.assets().Resolve(engine::BuildSettings::kAssetPath));
+  engine::BuildSettings::LoadCurrent(
+      engine::Assets(engine).Resolve(engine::BuildSettings::kAssetPath));
   if (!options.promoBase.empty() &&
       !engine::BuildSettings::Current().RebaseUrls(options.promoBase, kPromoBaseSections)) {
     std::fprintf(stderr, "doodle-guard: --promo-base %s is not an http(s) address\n",
                  options.promoBase.c_str());
     return 2;
   }
-  if (!engine.tags().LoadFile(engine.assets().Resolve("project/tags.json").string())) {
+  if (!engine.tags().LoadFile(engine::Assets(engine).Resolve("project/tags.json").string())) {
     return 1;
   }
   AddSystems(engine, headless);

@@ -56,8 +56,8 @@ class ScratchRun {
 };
 
 void BuildList(engine::testing::PlayHarness& h) {
-  h.engine().scenes().SetBuildList(
-      {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+  engine::Scenes(h.engine())
+      .SetBuildList({{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
 }
 
 // From loading the boot scene to the first frame of the game scene, in real time: the
@@ -69,7 +69,7 @@ void BM_ColdStartToGameScene(benchmark::State& state) {
     BuildList(h);
     const auto start = Clock::now();
     auto last = start;
-    if (!h.engine().scenes().LoadSceneNow(0)) {
+    if (!engine::Scenes(h.engine()).LoadSceneNow(0)) {
       state.SkipWithError("the boot scene did not load");
       break;
     }
@@ -79,7 +79,7 @@ void BM_ColdStartToGameScene(benchmark::State& state) {
       h.clock().Advance(std::chrono::duration<double>(now - last).count());
       last = now;
       h.engine().RunFrame();
-      inGame = h.engine().scenes().activeScene().name == "Level";
+      inGame = engine::Scenes(h.engine()).activeScene().name == "Level";
     }
     if (!inGame) {
       state.SkipWithError("the boot scene never handed over");
@@ -99,12 +99,12 @@ void BM_FrameWithBannerAndDebugPanel(benchmark::State& state) {
   ScratchRun run;
   engine::testing::PlayHarness h(Game(true));
   BuildList(h);
-  if (!h.engine().scenes().LoadSceneNow(0)) {
+  if (!engine::Scenes(h.engine()).LoadSceneNow(0)) {
     state.SkipWithError("the boot scene did not load");
     return;
   }
   const bool inGame =
-      h.RunUntil([&] { return h.engine().scenes().activeScene().name == "Level"; }, 600);
+      h.RunUntil([&] { return engine::Scenes(h.engine()).activeScene().name == "Level"; }, 600);
   auto network = std::dynamic_pointer_cast<sdk::SimulatedAdNetwork>(sdk::Mediation::Current());
   const bool banner =
       inGame && network && h.RunUntil([&] { return network->IsBannerVisible(); }, 10 * 60);

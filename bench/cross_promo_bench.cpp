@@ -44,7 +44,8 @@ class LocalPromotion {
     engine::GameObject& object = host.engine().CreateGameObject("CrossPromo");
     object.SetActive(false);
     auto& panel = object.AddComponent<LarkmoorSDK::CrossPromo>();
-    panel.boxPrefab = host.engine().assets().Load<engine::Prefab>("prefabs/cross_promo_box.json");
+    panel.boxPrefab =
+        engine::Assets(host.engine()).Load<engine::Prefab>("prefabs/cross_promo_box.json");
     // Waking builds the box and loads its art: that is scene loading, before the clock starts.
     object.SetActive(true);
     const auto begin = std::chrono::steady_clock::now();

@@ -32,9 +32,9 @@ int FramesFor(engine::Vector2 from, engine::Vector2 to) {
 // Opens the game scene of the first level with unlimited ink; nullptr and error when it went
 // wrong.
 DrawingManager* OpenLevel(engine::testing::PlayHarness& h, std::string& error) {
-  h.engine().scenes().SetBuildList(
-      {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
-  if (!h.engine().scenes().LoadSceneNow(0)) {
+  engine::Scenes(h.engine())
+      .SetBuildList({{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+  if (!engine::Scenes(h.engine()).LoadSceneNow(0)) {
     error = "the boot scene did not load";
     return nullptr;
   }
@@ -42,7 +42,7 @@ DrawingManager* OpenLevel(engine::testing::PlayHarness& h, std::string& error) {
   if (GameInit* init = h.FindObjectOfType<GameInit>()) {
     init->LoadNext();
   }
-  if (!h.RunUntil([&] { return h.engine().scenes().activeScene().name == "Level"; }, 10)) {
+  if (!h.RunUntil([&] { return engine::Scenes(h.engine()).activeScene().name == "Level"; }, 10)) {
     error = "the game scene did not open";
     return nullptr;
   }

@@ -41,9 +41,10 @@ class GameRun {
  public:
   GameRun() : harness_(Options(render_)) {
     engine::DataFolder::SetOverride(data_.path());
-    harness_.engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                             {"Level", "scenes/level.json", {}},
-                                             {"Home", "scenes/home.json", {}}});
+    engine::Scenes(harness_.engine())
+        .SetBuildList({{"Boot", "scenes/boot.json", {}},
+                       {"Level", "scenes/level.json", {}},
+                       {"Home", "scenes/home.json", {}}});
   }
   ~GameRun() { engine::DataFolder::SetOverride({}); }
   GameRun(const GameRun&) = delete;
@@ -267,7 +268,7 @@ void BM_FrameWhilePreparingPages(benchmark::State& state) {
   for (auto _ : state) {
     GameRun run;
     const auto* ui = run.harness().engine().GetSystem<engine::UiSystem>();
-    const auto& scenes = run.harness().engine().scenes();
+    const auto& scenes = engine::Scenes(run.harness().engine());
     double slowest = 0.0;
     int levelFrames = 0;
     preparedFrames = 0;
@@ -342,7 +343,7 @@ std::string OpenEveryPage(GameRun& run, PageTimes& t, int showFrames) {
   if (!error.empty()) {
     return error;
   }
-  if (!run.harness().engine().scenes().LoadSceneNow(2)) {
+  if (!engine::Scenes(run.harness().engine()).LoadSceneNow(2)) {
     return "the home scene did not load";
   }
   t.home = MeasuredHomeFrame(run);

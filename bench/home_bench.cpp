@@ -32,10 +32,11 @@ void BM_OpenLevelSelector(benchmark::State& state) {
       ui = &engine.AddSystem<engine::UiSystem>(engine);
     };
     engine::testing::PlayHarness h(std::move(options));
-    h.engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                      {"Level", "scenes/level.json", {}},
-                                      {"Home", "scenes/home.json", {}}});
-    h.engine().scenes().LoadSceneNow(0);
+    engine::Scenes(h.engine())
+        .SetBuildList({{"Boot", "scenes/boot.json", {}},
+                       {"Level", "scenes/level.json", {}},
+                       {"Home", "scenes/home.json", {}}});
+    engine::Scenes(h.engine()).LoadSceneNow(0);
     h.RunFrames(1);
     if (SaveManager* save = SaveManager::instance.Get()) {
       save->SetLevel(5);  // a page of won, open and locked entries
@@ -43,7 +44,7 @@ void BM_OpenLevelSelector(benchmark::State& state) {
         save->AddLevelStar(level, 1 + level % 3);
       }
     }
-    h.engine().scenes().LoadScene("Home");
+    engine::Scenes(h.engine()).LoadScene("Home");
     h.RunUntil([&] { return HomeManager::instance.Get() != nullptr; }, 10);
     h.RunFrames(1);
     HomeManager* home = HomeManager::instance.Get();

@@ -39,8 +39,8 @@ class TimedGame {
  public:
   TimedGame() : harness_(HeadlessGame()), autoplay_(harness_.engine(), [this] { TimedFrame(); }) {
     autoplay_.alignSteps = true;
-    harness_.engine().scenes().SetBuildList(
-        {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+    engine::Scenes(harness_.engine())
+        .SetBuildList({{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   }
 
   LevelAutoplay& autoplay() { return autoplay_; }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -76,20 +75,9 @@ std::vector<Vector2> StrokeCentre(int segments) {
   return points;
 }
 
-// The drawn-line outline: minus side from the last point back, then the plus side.
+// The drawn-line outline at the game's stroke width.
 std::vector<Vector2> RibbonOutline(const std::vector<Vector2>& centre) {
-  std::vector<Vector2> outline;
-  float angle = 0.0f;
-  for (std::size_t i = 0; i < centre.size(); ++i) {
-    if (i + 1 < centre.size()) {
-      const Vector2 d = centre[i] - centre[i + 1];
-      angle = std::atan2(d.y, d.x) + 1.5707964f;
-    }
-    const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * (kStrokeWidth * 0.5f);
-    outline.push_back(centre[i] + offset);
-    outline.insert(outline.begin(), centre[i] - offset);
-  }
-  return outline;
+  return engine::RibbonOutline(centre, kStrokeWidth, kStrokeWidth);
 }
 
 std::vector<Vector2> DogSpots() {

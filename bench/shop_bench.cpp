@@ -36,7 +36,7 @@ void BM_OpenShop(benchmark::State& state) {
     engine::GameObject& canvas = h.engine().CreateGameObject("Canvas");
     canvas.AddComponent<engine::RectTransform>();
     canvas.AddComponent<engine::Canvas>();
-    const auto prefab = h.engine().assets().Load<engine::Prefab>("prefabs/shop_panel.json");
+    const auto prefab = engine::Assets(h.engine()).Load<engine::Prefab>("prefabs/shop_panel.json");
     h.RunFrames(1);
 
     auto open = [&]() -> double {

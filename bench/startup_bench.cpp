@@ -74,7 +74,7 @@ class FreshPlayer {
 };
 
 bool InLevel(engine::testing::PlayHarness& h) {
-  return h.engine().scenes().activeScene().name == "Level";
+  return engine::Scenes(h.engine()).activeScene().name == "Level";
 }
 
 // Frames until the game scene is on screen; real time bounds it, since the boot scene
@@ -89,8 +89,8 @@ bool RunIntoLevel(engine::testing::PlayHarness& h) {
 }
 
 void BootScenes(engine::testing::PlayHarness& h) {
-  h.engine().scenes().SetBuildList(
-      {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
+  engine::Scenes(h.engine())
+      .SetBuildList({{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
 }
 
 // Real time from the boot scene to kLevelFrames into the level; the iteration time is the
@@ -102,7 +102,7 @@ void BM_ColdStartSlowestFrame(benchmark::State& state) {
     FreshPlayer player;
     engine::testing::PlayHarness h(GameSystems(device));
     BootScenes(h);
-    if (!h.engine().scenes().LoadSceneNow(0)) {
+    if (!engine::Scenes(h.engine()).LoadSceneNow(0)) {
       state.SkipWithError("the boot scene did not load");
       break;
     }
@@ -157,7 +157,7 @@ void BM_HeapInFirstLevel(benchmark::State& state) {
     const double before = HeapInUse();
     engine::testing::PlayHarness h(GameSystems());
     BootScenes(h);
-    if (!h.engine().scenes().LoadSceneNow(0) || !RunIntoLevel(h)) {
+    if (!engine::Scenes(h.engine()).LoadSceneNow(0) || !RunIntoLevel(h)) {
       state.SkipWithError("the game scene never came");
       break;
     }

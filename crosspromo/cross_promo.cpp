@@ -368,7 +368,7 @@ void CrossPromo::FindSceneParts() {
   if (player == nullptr) {
     return;
   }
-  const auto pattern = engine().assets().Load<engine::RenderTexture>(kTextureTemplate);
+  const auto pattern = engine::Assets(engine()).Load<engine::RenderTexture>(kTextureTemplate);
   _renderTexture = pattern
                        ? std::make_shared<engine::RenderTexture>(pattern->descriptor())
                        : std::make_shared<engine::RenderTexture>(kFallbackWidth, kFallbackHeight);

@@ -36,7 +36,7 @@ Fuzzing& State() {
     auto made = std::make_unique<Fuzzing>();
     made->sceneFile = std::filesystem::temp_directory_path() /
                       ("dg-fuzz-scene-" + std::to_string(getpid()) + ".json");
-    made->harness.engine().scenes().SetBuildList({{"Fuzz", made->sceneFile.string(), {}}});
+    engine::Scenes(made->harness.engine()).SetBuildList({{"Fuzz", made->sceneFile.string(), {}}});
     return made;
   }();
   return *state;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (doc.contains("objects")) {
     std::ofstream(state.sceneFile, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    engine.scenes().LoadSceneNow(0);
+    engine::Scenes(engine).LoadSceneNow(0);
   }
   if (engine.constructing()) {
     __builtin_trap();  // a failed read left construction open: no Awake would ever run again

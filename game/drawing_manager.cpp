@@ -1,7 +1,7 @@
 #include "game/drawing_manager.h"
 
 #include <algorithm>
-#include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -52,7 +52,6 @@ constexpr float kStartDrawDistance = 0.05f;
 // A stroke body needs its first point, a second one and the release point.
 constexpr std::size_t kMinStrokePoints = 3;
 constexpr float kDotMassFactor = 5.0f;
-constexpr float kHalfPi = 1.57079632679f;
 
 constexpr float kDefaultInk = 50.0f;
 constexpr float kThreeStarFactor = 0.66f;
@@ -60,43 +59,6 @@ constexpr float kTwoStarFactor = 0.33f;
 constexpr int kThreeStars = 3;
 constexpr int kTwoStars = 2;
 constexpr int kOneStar = 1;
-
-// The two ends of the outline's rung at point i of the first count points: the minus and
-// the plus side of the thick line there.
-struct Rung {
-  Vector2 minus;
-  Vector2 plus;
-};
-
-Rung StrokeRung(const std::vector<Vector2>& points, std::size_t i, std::size_t count,
-                float widthStart, float widthEnd) {
-  // The last point reuses the direction of the segment before it.
-  const std::size_t from = i + 1 < count ? i : i - 1;
-  const Vector2 a = points[from];
-  const Vector2 b = points[from + 1];
-  const float angle = std::atan2(a.y - b.y, a.x - b.x) + kHalfPi;
-  const float t = engine::Clamp01(static_cast<float>(i) / static_cast<float>(count - 1));
-  const float half = (widthStart + (widthEnd - widthStart) * t) * 0.5f;
-  const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * half;
-  return {points[i] - offset, points[i] + offset};
-}
-
-// The thick-line outline of a polyline: the minus side from the last point back to the
-// first, then the plus side from the first point to the last. Fewer than two points give
-// no outline.
-void BuildStrokeOutline(const std::vector<Vector2>& points, std::size_t count, float widthStart,
-                        float widthEnd, std::vector<Vector2>& outline) {
-  outline.clear();
-  if (count < 2 || count > points.size()) {
-    return;
-  }
-  outline.resize(2 * count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const Rung rung = StrokeRung(points, i, count, widthStart, widthEnd);
-    outline[count - 1 - i] = rung.minus;
-    outline[count + i] = rung.plus;
-  }
-}
 
 // The stroke may cross the pointer, any stroke (this one or an earlier one) and an object
 // with a Target marker, and may start on them.
@@ -329,7 +291,6 @@ bool DrawingManager::CreateStroke() {
 
   newVerticies.clear();
   newVerticies_.clear();
-  newVerticies2.clear();
 
   const float cameraZ = MainCamera() != nullptr ? MainCamera()->transform().position().z : 0.0f;
   pathLineRenderer->SetPositionCount(1);
@@ -342,7 +303,7 @@ bool DrawingManager::CreateStroke() {
   if (auto* edge = made.GetComponent<engine::EdgeCollider2D>()) {
     engine::Destroy(*edge);
   }
-  pathPolygonCollider->SetPath(newVerticies2);
+  pathPolygonCollider->SetPath({});
   outlinePoints_ = 0;
   pathPolygonCollider->SetIsTrigger(true);
   return true;
@@ -506,8 +467,7 @@ void DrawingManager::makeLinePhysics() {
   // The release point counts for the ink but gets no outline of its own.
   newVerticies.push_back(clone->transform().InverseTransformPoint(PointerPosition()));
   const std::size_t accepted = newVerticies.size() - 1;
-  RebuildOutline(accepted);
-  pathPolygonCollider->SetPath(newVerticies2);
+  HandRibbon(accepted, 0);
   pathPolygonCollider->SetSharedMaterial(material);
 
   CalculatesPrevCenterOfMassAndMass(static_cast<float>(accepted));
@@ -671,10 +631,6 @@ Vector3 DrawingManager::PointerPosition() const {
   return mousePointer ? mousePointer->transform().position() : Vector3{};
 }
 
-void DrawingManager::RebuildOutline(std::size_t count) {
-  BuildStrokeOutline(newVerticies, count, widthStart, widthEnd, newVerticies2);
-}
-
 void DrawingManager::GrowOutline() {
   const std::size_t count = newVerticies.size();
   // With one width, and one point more than last time, the outline keeps its rungs but the
@@ -685,15 +641,16 @@ void DrawingManager::GrowOutline() {
   outlinePoints_ = count;
   outlineWidthStart_ = widthStart;
   outlineWidthEnd_ = widthEnd;
-  if (count < 2) {
-    pathPolygonCollider->SetRibbonTail(0, {}, {});
-    return;
-  }
-  const std::size_t from = grown && widthStart == widthEnd ? count - 2 : 0;
+  HandRibbon(count, grown && widthStart == widthEnd && count >= 2 ? count - 2 : 0);
+}
+
+void DrawingManager::HandRibbon(std::size_t count, std::size_t from) {
   tailMinus_.clear();
   tailPlus_.clear();
-  for (std::size_t i = from; i < count; ++i) {
-    const Rung rung = StrokeRung(newVerticies, i, count, widthStart, widthEnd);
+  // One point has no segment, so no rungs.
+  const std::span<const Vector2> centre(newVerticies.data(), count < 2 ? 0 : count);
+  for (std::size_t i = from; i < centre.size(); ++i) {
+    const engine::RibbonRung rung = engine::RibbonRungAt(centre, i, widthStart, widthEnd);
     tailMinus_.push_back(rung.minus);
     tailPlus_.push_back(rung.plus);
   }

@@ -59,10 +59,6 @@ class DrawingManager final : public engine::Component {
   std::vector<engine::Vector2> newVerticies;
   /// The same accepted points; the spacing test reads entry posCount.
   std::vector<engine::Vector2> newVerticies_;
-  /// The stroke's outline polygon, made in full when the stroke is released. While drawing
-  /// only its changed end is handed to the stroke's polygon collider, whose points() hold
-  /// the whole outline.
-  std::vector<engine::Vector2> newVerticies2;
   /// Index of the last accepted point.
   int posCount = 0;
 
@@ -73,6 +69,7 @@ class DrawingManager final : public engine::Component {
   /// The stroke object of the current stroke ("Drawing" and its number) and its parts.
   engine::Ref<engine::GameObject> clone;
   engine::Ref<engine::LineRenderer> pathLineRenderer;
+  /// Holds the stroke's outline polygon: the ribbon around the accepted points.
   engine::Ref<engine::PolygonCollider2D> pathPolygonCollider;
   engine::Ref<engine::Rigidbody2D> pathRigidbody;
   /// The inactive dot template: a visual, a rigid body and a collider.
@@ -201,11 +198,12 @@ class DrawingManager final : public engine::Component {
   engine::Camera* MainCamera();
   /// Creates the stroke object at the pointer; false when the template is unusable.
   bool CreateStroke();
-  /// Rebuilds newVerticies2 from the first count points of newVerticies.
-  void RebuildOutline(std::size_t count);
   /// Gives the stroke's polygon the outline of all of newVerticies, passing only the rungs
   /// the last point changed.
   void GrowOutline();
+  /// Hands the stroke's polygon the ribbon around the first count points of newVerticies,
+  /// its rungs from from on (those before are kept as the polygon has them).
+  void HandRibbon(std::size_t count, std::size_t from);
   engine::Vector3 PointerPosition() const;
 
   engine::Ref<engine::Camera> camera_;

@@ -93,7 +93,7 @@ void GameInit::PreloadWornSkin() {
 
 engine::Routine GameInit::Loading() {
   const std::shared_ptr<engine::AsyncOperation> op =
-      engine().scenes().LoadSceneAsync(kGameSceneIndex);
+      engine::Scenes(engine()).LoadSceneAsync(kGameSceneIndex);
   if (!op) {
     co_return;
   }

@@ -145,7 +145,7 @@ bool LevelAutoplay::Boot(std::string& error) {
     error = "the engine has no input system";
     return false;
   }
-  if (!engine_.scenes().LoadSceneNow(kBootScene)) {
+  if (!engine::Scenes(engine_).LoadSceneNow(kBootScene)) {
     error = "the boot scene did not load";
     return false;
   }
@@ -157,11 +157,11 @@ bool LevelAutoplay::Boot(std::string& error) {
   }
   // The first level opens the way a player gets there: the boot scene hands over.
   init->LoadNext();
-  for (int i = 0; i < kHandOverFrames && engine_.scenes().activeScene().name != kGameSceneName;
-       ++i) {
+  for (int i = 0;
+       i < kHandOverFrames && engine::Scenes(engine_).activeScene().name != kGameSceneName; ++i) {
     RunFrame();
   }
-  if (engine_.scenes().activeScene().name != kGameSceneName) {
+  if (engine::Scenes(engine_).activeScene().name != kGameSceneName) {
     error = "the boot scene did not hand over to the game scene";
     return false;
   }
@@ -188,7 +188,7 @@ bool LevelAutoplay::Enter(int levelIndex, std::uint32_t seed, LevelAttempt& atte
   GameDataManager::instance->currentLevel = levelIndex;
   // Before the scene wakes: hives draw their first interval on their first frame.
   engine::Random::InitState(engine::RandomState::kDefaultSeed + seed);
-  if (!engine_.scenes().LoadSceneNow(kGameScene)) {
+  if (!engine::Scenes(engine_).LoadSceneNow(kGameScene)) {
     attempt.error = "the game scene did not load";
     return false;
   }

@@ -121,7 +121,7 @@ bool LevelDevTools::ReloadLevel() {
     engine::LogError("LevelDevTools: no level file to reload");
     return false;
   }
-  auto fresh = engine().assets().Reload<engine::Prefab>(path);
+  auto fresh = engine::Assets(engine()).Reload<engine::Prefab>(path);
   if (!fresh) {
     engine::LogError("LevelDevTools: '{}' could not be read again; the level stays", path);
     return false;
@@ -131,7 +131,7 @@ bool LevelDevTools::ReloadLevel() {
   data.levelData->level[static_cast<std::size_t>(index)] = std::move(fresh);
   data.currentLevel = index;
   engine::Log("LevelDevTools: reloaded '{}'", path);
-  engine().scenes().LoadScene(kLevelScene);
+  engine::Scenes(engine()).LoadScene(kLevelScene);
   return true;
 }
 
@@ -147,7 +147,7 @@ bool LevelDevTools::SaveSolution() {
     engine::LogError("LevelDevTools: no level file to save the stroke into");
     return false;
   }
-  const std::filesystem::path file = engine().assets().Resolve(path);
+  const std::filesystem::path file = engine::Assets(engine()).Resolve(path);
   std::ifstream in(file, std::ios::binary);
   std::stringstream read;
   read << in.rdbuf();

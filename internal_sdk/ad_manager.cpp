@@ -66,10 +66,17 @@ std::optional<std::filesystem::path> AdManager::VideoCachePath(const ConfigManag
 }
 
 void AdManager::Init() {
+  ++configuring_;
   engine::Tasks::Spawn(engine::Tasks::Main(), MakeViews());
 }
 
 engine::Tasks::Awaitable<void> AdManager::MakeViews() {
+  // Also ended when the task is dropped unfinished or the fetch throws.
+  struct Ending {
+    int& count;
+    ~Ending() { --count; }
+  };
+  const Ending ending{configuring_};
   const bool configured = co_await ConfigManager::Instance().Init();
   if (!configured) {
     co_return;

@@ -41,6 +41,8 @@ class AdManager : public Assets::Scripts::Common::Singleton<AdManager> {
   void ShowBanner();
   /// A video is being downloaded into the cache.
   bool Caching() const { return !caching_.empty(); }
+  /// An Init's fetch is under way: its views are not made yet, or never will be.
+  bool Configuring() const { return configuring_ > 0; }
 
   /// The cache file of an entry's video in the data folder: "gamename" + "_" + its first
   /// creative's "hashkey" + ".mp4", cleaned of anything a file name must not hold; nullopt,
@@ -57,6 +59,8 @@ class AdManager : public Assets::Scripts::Common::Singleton<AdManager> {
 
   // Cache files being written, so two loads never download into one file.
   std::set<std::filesystem::path> caching_;
+  // Inits whose fetch has not ended.
+  int configuring_ = 0;
 };
 
 }  // namespace RirozoveSDK

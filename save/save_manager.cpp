@@ -236,7 +236,7 @@ void SaveManager::Awake() {
   }
   instance = this;
   engine::DontDestroyOnLoad(gameObject());
-  limits_ = LimitsFromGameData(engine().assets());
+  limits_ = LimitsFromGameData(engine::Assets(engine()));
   LoadData();
 }
 

@@ -133,7 +133,7 @@ void HomeManager::Play() {
   }
   // Past the last level the game controller wraps to the first.
   data->currentLevel = save->Level();
-  engine::Engine::Current().scenes().LoadScene(kLevelScene);
+  engine::Scenes(engine::Engine::Current()).LoadScene(kLevelScene);
 }
 
 void HomeManager::ShowLevelSelector() {

@@ -126,5 +126,5 @@ void LevelSelector::GoToLevel(int index) {
   engine::Log(fmt::format(kProgressionName, n));
   sdk::GameAnalytics::NewProgressionEvent(sdk::ProgressionStatus::Start,
                                           fmt::format(kProgressionName, n + 1));
-  engine::Engine::Current().scenes().LoadScene(kLevelScene);
+  engine::Scenes(engine::Engine::Current()).LoadScene(kLevelScene);
 }

@@ -146,7 +146,7 @@ void ShopManager::Home() {
     hud->Home();
     return;
   }
-  engine::Engine::Current().scenes().LoadScene(kHomeScene);
+  engine::Scenes(engine::Engine::Current()).LoadScene(kHomeScene);
 }
 
 void ShopManager::Reward() {

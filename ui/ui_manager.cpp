@@ -65,7 +65,7 @@ void SendProgression(sdk::ProgressionStatus status, int levelIndex) {
 }
 
 void LoadScene(const char* name) {
-  engine::Engine::Current().scenes().LoadScene(name);
+  engine::Scenes(engine::Engine::Current()).LoadScene(name);
 }
 
 // While the level plays (physics, bees, the clock) the UI draws nothing ahead; it goes on

@@ -67,7 +67,7 @@ class Host {
                 ++errorCount_;
               }
             })) {
-    engine_.assets().SetRoot(DG_ASSET_DIR);
+    engine::Assets(engine_).SetRoot(DG_ASSET_DIR);
     engine_.AddSystem<engine::TaskSystem>();
   }
   ~Host() { engine::Logger::RemoveListener(listener_); }
@@ -263,8 +263,9 @@ int RunSdkCli(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   Host host(o.verbose, err);
   const std::filesystem::path settings =
-      o.settingsFile.empty() ? host.engine().assets().Resolve(engine::BuildSettings::kAssetPath)
-                             : std::filesystem::path(o.settingsFile);
+      o.settingsFile.empty()
+          ? engine::Assets(host.engine()).Resolve(engine::BuildSettings::kAssetPath)
+          : std::filesystem::path(o.settingsFile);
   if (!engine::BuildSettings::LoadCurrent(settings)) {
     err << kProgram << ": error: " << FirstLine(host.lastError()) << "\n";
     return 1;

@@ -39,8 +39,6 @@ Engine::~Engine() {
   while (!systems_.empty()) {
     systems_.pop_back();
   }
-  applyPendingScene_ = nullptr;
-  scenes_.reset();
   routines_.reset();
   gCurrent = previous_;
 }
@@ -78,8 +76,8 @@ void Engine::RunFrame() {
   routines_->Tick();
   RunLateUpdates();
   RunPendingDestroys();
-  if (applyPendingScene_) {
-    applyPendingScene_();
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    systems_[i]->OnSceneActivation();
   }
   RunPendingDestroys();
   Sweep();

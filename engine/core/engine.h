@@ -17,9 +17,7 @@
 
 namespace engine {
 
-class AssetDatabase;
 class RoutineScheduler;
-class SceneManager;
 
 /// The screen the game sees: the portrait design resolution in pixels, origin bottom left.
 /// Window pixels are mapped onto it (letterboxed) before input reaches the game.
@@ -91,10 +89,6 @@ class Engine {
   Clock& clock() { return *clock_; }
   TagRegistry& tags() { return tags_; }
   ScreenState& screen() { return screen_; }
-  /// Scene services, defined by the scene library (core does not know it): made on first
-  /// use, torn down with the engine.
-  AssetDatabase& assets();
-  SceneManager& scenes();
   RoutineScheduler& routines() { return *routines_; }
 
   template <typename T, typename... Args>
@@ -153,14 +147,7 @@ class Engine {
   RandomState random_;
   TagRegistry tags_;
   ScreenState screen_;
-  // Deleted through the function they were made with, so core needs neither type.
-  template <typename T>
-  using SceneService = std::unique_ptr<T, void (*)(T*)>;
-  SceneService<AssetDatabase> assets_{nullptr, nullptr};
   std::unique_ptr<RoutineScheduler> routines_;
-  SceneService<SceneManager> scenes_{nullptr, nullptr};
-  /// Set by the scene manager when it is made: activates a requested scene.
-  std::function<void()> applyPendingScene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 

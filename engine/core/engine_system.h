@@ -4,8 +4,8 @@ namespace engine {
 
 class GameObject;
 
-/// A host service driven by the frame loop (physics, input, rendering, audio, tasks).
-/// Systems are owned by the Engine and called in the order they were added.
+/// A host service owned by the Engine (physics, input, rendering, audio, tasks, scenes,
+/// assets); the frame loop calls the systems in the order they were added.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -15,6 +15,9 @@ class EngineSystem {
   virtual void OnFixedStep(float /*step*/) {}
   /// After Update, before routines: per-frame services such as tweens and task completions.
   virtual void OnUpdate() {}
+  /// After the frame's end-of-frame destroys, before its render: the scene manager
+  /// activates a requested scene here.
+  virtual void OnSceneActivation() {}
   /// Last thing in a frame: draw.
   virtual void OnRender() {}
   /// After the objects of the previous scene were destroyed, before the next one loads.

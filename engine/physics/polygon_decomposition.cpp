@@ -19,6 +19,8 @@ constexpr float kMinPieceArea = b2_linearSlop * b2_linearSlop;
 // A rung may lean this much (sine of the angle) off the perpendicular of its segment and
 // still count as a ribbon: the offsets come from float trigonometry.
 constexpr float kRibbonTolerance = 0.02f;
+// A rung stands at a quarter turn from its segment's direction.
+constexpr float kQuarterTurn = 1.57079632679f;
 // Sine of the angle under which three outline points count as one straight line.
 constexpr float kCollinearSine = 1e-4f;
 
@@ -319,6 +321,34 @@ bool RibbonRungFits(Vector2 minus, Vector2 plus, Vector2 segment) {
   }
   const float along = Vector2::Dot(rung, segment);
   return !(along * along > kRibbonTolerance * kRibbonTolerance * rungSq * segmentSq);
+}
+
+RibbonRung RibbonRungAt(std::span<const Vector2> centre, std::size_t i, float widthStart,
+                        float widthEnd) {
+  const std::size_t count = centre.size();
+  const std::size_t from = i + 1 < count ? i : i - 1;
+  const Vector2 a = centre[from];
+  const Vector2 b = centre[from + 1];
+  const float angle = std::atan2(a.y - b.y, a.x - b.x) + kQuarterTurn;
+  const float t = Clamp01(static_cast<float>(i) / static_cast<float>(count - 1));
+  const float half = (widthStart + (widthEnd - widthStart) * t) * 0.5f;
+  const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * half;
+  return {centre[i] - offset, centre[i] + offset};
+}
+
+std::vector<Vector2> RibbonOutline(std::span<const Vector2> centre, float widthStart,
+                                   float widthEnd) {
+  const std::size_t n = centre.size();
+  if (n < 2) {
+    return {};
+  }
+  std::vector<Vector2> outline(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const RibbonRung rung = RibbonRungAt(centre, i, widthStart, widthEnd);
+    outline[n - 1 - i] = rung.minus;
+    outline[n + i] = rung.plus;
+  }
+  return outline;
 }
 
 OutlinePiece RibbonPiece(std::span<const Vector2> minus, std::span<const Vector2> plus,

@@ -29,6 +29,26 @@ struct ConvexPolygon {
   int count = 0;
 };
 
+/// The two ends of one rung of a ribbon: its points on the minus and on the plus side.
+struct RibbonRung {
+  Vector2 minus;
+  Vector2 plus;
+};
+
+/// The rule of a thick drawn line: rung i of the ribbon around centre (two points at
+/// least) crosses point i perpendicular to the segment to the next point (the last point
+/// reuses the segment before it), as long as the width there, which runs evenly from
+/// widthStart at the first point to widthEnd at the last. IsRibbonOutline recognises the
+/// outline of such rungs.
+RibbonRung RibbonRungAt(std::span<const Vector2> centre, std::size_t i, float widthStart,
+                        float widthEnd);
+
+/// The closed outline of the ribbon around centre (rungs by RibbonRungAt): the minus side
+/// from the last point back to the first, then the plus side from the first to the last.
+/// Fewer than two points give no outline.
+std::vector<Vector2> RibbonOutline(std::span<const Vector2> centre, float widthStart,
+                                   float widthEnd);
+
 /// Whether the closed outline is a ribbon: 2n points where point n-1-j and point n+j are
 /// the two ends of a rung across a centre line, each rung perpendicular to the centre
 /// line's segment (the shape a thick drawn line gives: one side, then the other reversed).

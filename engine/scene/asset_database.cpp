@@ -45,15 +45,15 @@ std::shared_ptr<Asset> AssetDatabase::Adopt(std::type_index type, std::string_vi
   return asset;
 }
 
-AssetDatabase& Engine::assets() {
-  if (!assets_) {
-    assets_ = SceneService<AssetDatabase>(new AssetDatabase(), [](AssetDatabase* a) { delete a; });
+AssetDatabase& Assets(Engine& engine) {
+  if (AssetDatabase* assets = engine.GetSystem<AssetDatabase>()) {
+    return *assets;
   }
-  return *assets_;
+  return engine.AddSystem<AssetDatabase>();
 }
 
 AssetDatabase& CurrentAssets() {
-  return Engine::Current().assets();
+  return Assets(Engine::Current());
 }
 
 Json ReadJsonFile(const std::filesystem::path& path, std::string& error) {

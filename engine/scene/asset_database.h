@@ -10,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/core/log.h"
 #include "engine/scene/serialization.h"
 
 namespace engine {
+
+class Engine;
 
 /// Something loaded from a file under the assets folder and shared by reference: prefabs,
 /// data assets, sprites, clips, materials. Assets made at run time have no path.
@@ -38,9 +41,10 @@ class ScriptableObject : public Asset {
 };
 
 /// Loads assets by path relative to the assets folder, once each; later loads share the copy.
+/// The engine's one is a system of its own, made by Assets on first use.
 /// A type T is loadable when it has `static std::shared_ptr<T> LoadFromFile(const
 /// std::filesystem::path&, std::string& error)` or derives from ScriptableObject.
-class AssetDatabase {
+class AssetDatabase final : public EngineSystem {
  public:
   void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
@@ -177,6 +181,8 @@ bool RegisterAssetType(const char* name, void (*describe)(TypeBuilder<T>&)) {
       ::engine::RegisterAssetType<Type>(Name, &DG_CONCAT(dgDescribe, __LINE__));   \
   static void DG_CONCAT(dgDescribe, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
+/// The engine's asset database, made on first use and torn down with the engine.
+AssetDatabase& Assets(Engine& engine);
 /// The asset database of the running engine.
 AssetDatabase& CurrentAssets();
 

@@ -6,13 +6,11 @@
 
 namespace engine {
 
-SceneManager& Engine::scenes() {
-  if (!scenes_) {
-    scenes_ =
-        SceneService<SceneManager>(new SceneManager(*this), [](SceneManager* m) { delete m; });
-    applyPendingScene_ = [this] { scenes_->ApplyPending(); };
+SceneManager& Scenes(Engine& engine) {
+  if (SceneManager* scenes = engine.GetSystem<SceneManager>()) {
+    return *scenes;
   }
-  return *scenes_;
+  return engine.AddSystem<SceneManager>(engine);
 }
 
 int SceneManager::BuildIndexOf(std::string_view name) const {
@@ -132,7 +130,7 @@ bool SceneManager::Prepare(int buildIndex, Json& document) {
     return true;
   }
   std::string error;
-  document = ReadJsonFile(engine_.assets().Resolve(entry.path), error);
+  document = ReadJsonFile(Assets(engine_).Resolve(entry.path), error);
   if (document.is_discarded()) {
     LogError("scene '{}' ({}): {}", entry.name, entry.path, error);
     return false;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine_system.h"
 #include "engine/scene/serialization.h"
 
 namespace engine {
@@ -45,8 +46,9 @@ class AsyncOperation {
 };
 
 /// Loads scenes from the build list. Loads apply at the end of the frame: every object not
-/// kept with DontDestroyOnLoad is destroyed, then the new scene's objects wake up.
-class SceneManager {
+/// kept with DontDestroyOnLoad is destroyed, then the new scene's objects wake up. The
+/// engine's one is a system of its own, made by Scenes on first use.
+class SceneManager final : public EngineSystem {
  public:
   explicit SceneManager(Engine& engine) : engine_(engine) {}
 
@@ -76,6 +78,7 @@ class SceneManager {
 
   /// The frame's scene phase: prepares background loads and activates what is due.
   void ApplyPending();
+  void OnSceneActivation() override { ApplyPending(); }
 
  private:
   bool ValidIndex(int buildIndex) const;
@@ -91,5 +94,8 @@ class SceneManager {
   std::map<int, std::function<void(const SceneInfo&)>> loadedListeners_;
   int nextListener_ = 1;
 };
+
+/// The engine's scene manager, made on first use and torn down with the engine.
+SceneManager& Scenes(Engine& engine);
 
 }  // namespace engine

@@ -42,7 +42,7 @@ void Finish(std::type_index type, const std::string& path, Loaded loaded,
     LogError("asset '{}': {}", path, loaded.error);
     return;
   }
-  const std::shared_ptr<Asset> cached = Engine::Current().assets().Adopt(type, path, loaded.asset);
+  const std::shared_ptr<Asset> cached = Assets(Engine::Current()).Adopt(type, path, loaded.asset);
   finish(*cached, *loaded.asset);
 }
 
@@ -62,7 +62,7 @@ bool AssetPreload::done() const {
 
 void AssetPreload::Start(std::type_index type, std::string path, Loader load, Finisher finish) {
   Engine& engine = Engine::Current();
-  std::filesystem::path file = engine.assets().Resolve(path);
+  std::filesystem::path file = Assets(engine).Resolve(path);
   ++state_->started;
   if (engine.GetSystem<TaskSystem>() == nullptr) {
     Finish(type, path, LoadNow(load, file), finish);

@@ -10,9 +10,9 @@ HeadlessEngine::HeadlessEngine() {
   auto clock = std::make_unique<ManualClock>();
   clock_ = clock.get();
   engine_ = std::make_unique<Engine>(std::move(clock));
-  engine_->assets().SetRoot(AssetDir());
+  Assets(*engine_).SetRoot(AssetDir());
 #ifdef DG_GENERATED_DIR
-  engine_->assets().AddSearchRoot(DG_GENERATED_DIR);
+  Assets(*engine_).AddSearchRoot(DG_GENERATED_DIR);
 #endif
 }
 

@@ -118,8 +118,8 @@ PlayHarness::PlayHarness(PlayOptions options) {
   if (options.physics) {
     physics_ = &engine().AddSystem<PhysicsWorld>();
   }
-  if (options.projectTags && std::filesystem::exists(engine().assets().Resolve(kProjectTags))) {
-    engine().tags().LoadFile(engine().assets().Resolve(kProjectTags).string());
+  if (options.projectTags && std::filesystem::exists(Assets(engine()).Resolve(kProjectTags))) {
+    engine().tags().LoadFile(Assets(engine()).Resolve(kProjectTags).string());
   }
   if (options.setup) {
     options.setup(engine());
@@ -129,7 +129,7 @@ PlayHarness::PlayHarness(PlayOptions options) {
 PlayHarness::~PlayHarness() = default;
 
 bool PlayHarness::LoadScene(std::string_view nameOrPath) {
-  SceneManager& scenes = engine().scenes();
+  SceneManager& scenes = Scenes(engine());
   int index = scenes.BuildIndexOf(nameOrPath);
   if (index < 0) {
     const std::string name = std::filesystem::path(nameOrPath).stem().string();
@@ -143,16 +143,16 @@ bool PlayHarness::LoadScene(std::string_view nameOrPath) {
 }
 
 void PlayHarness::AddScene(std::string name, std::function<void(Engine&)> build) {
-  engine().scenes().AddToBuild({std::move(name), {}, std::move(build)});
+  Scenes(engine()).AddToBuild({std::move(name), {}, std::move(build)});
 }
 
 GameObject* PlayHarness::Spawn(std::string_view prefabPath) {
-  const std::shared_ptr<Prefab> prefab = engine().assets().Load<Prefab>(prefabPath);
+  const std::shared_ptr<Prefab> prefab = Assets(engine()).Load<Prefab>(prefabPath);
   return prefab ? Instantiate(*prefab) : nullptr;
 }
 
 GameObject* PlayHarness::Spawn(std::string_view prefabPath, Vector3 position, float rotation) {
-  const std::shared_ptr<Prefab> prefab = engine().assets().Load<Prefab>(prefabPath);
+  const std::shared_ptr<Prefab> prefab = Assets(engine()).Load<Prefab>(prefabPath);
   return prefab ? Instantiate(*prefab, position, rotation) : nullptr;
 }
 

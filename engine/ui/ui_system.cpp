@@ -339,7 +339,7 @@ bool UiSystem::PrepareSceneLabels(std::string_view sceneName) {
     return true;  // nothing is drawn, so there is nothing to draw ahead
   }
   Json document;
-  if (!engine_.scenes().ReadScene(sceneName, document)) {
+  if (!Scenes(engine_).ReadScene(sceneName, document)) {
     return false;
   }
   // A scene built in code has no file to read its labels from.

@@ -82,7 +82,7 @@ class ForcedCountdown : public test_support::BootFixture {
 };
 
 TEST_F(ForcedCountdown, TheBootsOverlayCountsTheLastFiveSecondsOverTheLevel) {
-  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(harness->engine()).LoadSceneNow(0));
   ASSERT_TRUE(harness->RunUntilInRealTime([&] { return In("Level"); }))
       << "the boot never handed over";
   engine::GameObject* overlay = Overlay();

@@ -276,12 +276,12 @@ TEST_F(MaxAdsManagerTest, AppOpenLoadFailureReleasesTheBootAndIsNotRetried) {
 }
 
 TEST_F(MaxAdsManagerTest, BannerIsShownFiveSecondsAfterEverySceneLoad) {
-  host.engine().scenes().SetBuildList(
-      {{"A", "", [](engine::Engine&) {}}, {"B", "", [](engine::Engine&) {}}});
+  engine::Scenes(host.engine())
+      .SetBuildList({{"A", "", [](engine::Engine&) {}}, {"B", "", [](engine::Engine&) {}}});
   StartManager();
   InitializeSdk();
   for (int scene = 0; scene < 2; ++scene) {
-    host.engine().scenes().LoadScene(scene);
+    engine::Scenes(host.engine()).LoadScene(scene);
     host.RunFrames(1);
     const double loadedAt = engine::Time::time();
     const int before = fake->Count("show banner");

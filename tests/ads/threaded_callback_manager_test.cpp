@@ -48,12 +48,12 @@ TEST_F(ThreadedCallbackManagerTest, RunsWhatAnotherThreadQueuedInQueueOrderOnThe
 }
 
 TEST_F(ThreadedCallbackManagerTest, OneQueueServesEveryScene) {
-  host.engine().scenes().SetBuildList(
-      {{"A", "", [](engine::Engine&) {}}, {"B", "", [](engine::Engine&) {}}});
+  engine::Scenes(host.engine())
+      .SetBuildList({{"A", "", [](engine::Engine&) {}}, {"B", "", [](engine::Engine&) {}}});
   ThreadedCallbackManager::EnsureExists();
   host.engine().CreateGameObject("Copy").AddComponent<ThreadedCallbackManager>();
   host.RunFrames(1);
-  host.engine().scenes().LoadScene(1);
+  engine::Scenes(host.engine()).LoadScene(1);
   host.RunFrames(1);
   ASSERT_TRUE(ThreadedCallbackManager::instance);
   int ran = 0;

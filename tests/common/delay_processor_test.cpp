@@ -34,7 +34,7 @@ TEST_F(DelayProcessTest, RunsAfterTheDelayAndNotBefore) {
 TEST_F(DelayProcessTest, ASceneChangeDropsAWaitingCall) {
   DelayProcessor::DelayProcess(2.0f, [this] { ++runs; });
   harness.RunSeconds(1.0);
-  harness.engine().scenes().LoadScene("Second");
+  engine::Scenes(harness.engine()).LoadScene("Second");
   harness.RunSeconds(3.0);
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(CommonTools::FindSceneRoot("_DelayProcessor"), nullptr);

@@ -41,9 +41,9 @@ TEST_F(MonoSingletonFixture, WithoutOneInTheSceneMakesItsNamedObjectOnce) {
 }
 
 TEST_F(MonoSingletonFixture, MadeInstanceSurvivesASceneLoad) {
-  engine.scenes().SetBuildList({{"Next", {}, [](engine::Engine&) {}}});
+  engine::Scenes(engine).SetBuildList({{"Next", {}, [](engine::Engine&) {}}});
   Made& made = Made::Instance();
-  ASSERT_TRUE(engine.scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine).LoadSceneNow(0));
   EXPECT_EQ(&Made::Instance(), &made);
 }
 

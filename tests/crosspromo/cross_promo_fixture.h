@@ -124,7 +124,7 @@ class CrossPromoFixture : public ::testing::Test {
     object.SetActive(false);
     auto& panel = object.AddComponent<LarkmoorSDK::CrossPromo>();
     panel.autoHide = autoHide;
-    panel.boxPrefab = engine().assets().Load<engine::Prefab>("prefabs/cross_promo_box.json");
+    panel.boxPrefab = engine::Assets(engine()).Load<engine::Prefab>("prefabs/cross_promo_box.json");
     object.SetActive(true);
     return panel;
   }

@@ -23,7 +23,7 @@ TEST_F(Tuning, TheFirstFrameAppliesTheValuesToTheFiveMaterialsAndTheStroke) {
     for (const char* path :
          {"materials/character.json", "materials/target.json", "materials/green_obstacle.json",
           "materials/yellow_obstacle.json", "materials/line.json"}) {
-      auto material = engine().assets().Load<engine::PhysicsMaterial2D>(path);
+      auto material = engine::Assets(engine()).Load<engine::PhysicsMaterial2D>(path);
       ASSERT_NE(material, nullptr) << path;
       material->SetFriction(kUntuned);
       material->SetBounciness(kUntuned);

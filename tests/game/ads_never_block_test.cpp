@@ -53,14 +53,14 @@ class AdsNeverBlockPlay : public LevelFixture, public ::testing::WithParamInterf
     network.reset();
     ThreadedCallbackManager::ClearPending();
   }
-  bool InLevel() { return engine().scenes().activeScene().name == "Level"; }
+  bool InLevel() { return engine::Scenes(engine()).activeScene().name == "Level"; }
 
   std::shared_ptr<sdk::SimulatedAdNetwork> network;
 };
 
 TEST_P(AdsNeverBlockPlay, BootHandsOverLevelsPlayAndNothingIsPaid) {
   const AdsCase& c = GetParam();
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
   GameInit* init = h().FindObjectOfType<GameInit>();
   ASSERT_NE(init, nullptr);
   const int limit = static_cast<int>(c.handOverWithin * 60.0) + 2;
@@ -116,7 +116,7 @@ class BootHandOver : public LevelFixture {};
 
 TEST_F(BootHandOver, DefaultNetworkHandsOverInUnderASecondWithTheBarFollowing) {
   sdk::Mediation::Install(std::make_shared<sdk::SimulatedAdNetwork>());
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
   GameInit* init = h().FindObjectOfType<GameInit>();
   ASSERT_NE(init, nullptr);
   ASSERT_TRUE(init->progressBar);
@@ -129,7 +129,7 @@ TEST_F(BootHandOver, DefaultNetworkHandsOverInUnderASecondWithTheBarFollowing) {
   bool handedOver = false;
   for (int frame = 0; frame < 60 && !handedOver; ++frame) {
     h().RunFrames(1);
-    handedOver = engine().scenes().activeScene().name == "Level";
+    handedOver = engine::Scenes(engine()).activeScene().name == "Level";
     if (!handedOver && boot && boot->isNext) {
       EXPECT_FLOAT_EQ(boot->progressBar->fillAmount, 1.0f) << "the hand-over fills the bar";
     }

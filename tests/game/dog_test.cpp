@@ -309,7 +309,7 @@ TEST_F(DogSkinAnimation, OnlyTheWornSkinIsDecodedAndASkinWornLaterLoadsWithTheNe
   ASSERT_NE(dog, nullptr);
   EXPECT_EQ(ShownFrame(*dog), kShiba + "idle_0") << "the worn skin from the first frame on";
   h.RunFrames(1);
-  engine::AssetDatabase& assets = h.engine().assets();
+  engine::AssetDatabase& assets = engine::Assets(h.engine());
   for (const char* skin : kSkins) {
     EXPECT_EQ(assets.Contains<engine::SpriteAtlas>(atlasOf(skin)), std::string(skin) == "shiba")
         << skin;

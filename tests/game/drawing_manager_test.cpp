@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "engine/physics/circle_collider_2d.h"
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/edge_collider_2d.h"
+#include "engine/physics/physics_2d.h"
 #include "engine/physics/physics_material_2d.h"
 #include "engine/physics/polygon_collider_2d.h"
 #include "engine/physics/rigidbody_2d.h"
@@ -313,7 +315,7 @@ TEST_F(StrokeInput, TheFirstStrokeIsDrawing0AndAReloadStartsTheCountAgain) {
     EXPECT_EQ(h().Find("Drawing1"), nullptr);
     EXPECT_EQ(DrawingManager::cloneNumber, 1);
 
-    engine().scenes().LoadScene("Level");
+    engine::Scenes(engine()).LoadScene("Level");
     h().RunFrames(2);
     ASSERT_NE(DrawingManager::Instance.Get(), nullptr);
     EXPECT_EQ(DrawingManager::cloneNumber, 0);
@@ -371,6 +373,16 @@ TEST_F(StrokeInput, TouchesOverTheUiAreIgnoredUntilThePlayAreaWasTouched) {
 
 class StrokeBody : public LevelFixture {
  protected:
+  // Plays the touch drawn so far, holds the finger still, then lifts it; the points
+  // accepted before the release.
+  std::vector<Vector2> DrawAndRelease(engine::testing::TouchGesture& touch) {
+    RunTouches();
+    h().RunFrames(10);
+    std::vector<Vector2> accepted = drawing().newVerticies;
+    touch.Up();
+    RunTouches();
+    return accepted;
+  }
   // The centre of a uniform L from start along y = start.y to corner, then down to end.
   static Vector2 CentreOfL(Vector2 start, Vector2 corner, Vector2 end) {
     const float top = Vector2::Distance(start, corner);
@@ -445,11 +457,7 @@ TEST_F(StrokeBody, AReleasedStrokeIsASolidBodyWeighingItsPointsWithItsCentreOnTh
   // An L: most of the length is on the long leg, so the centre sits there.
   engine::testing::TouchGesture touch = h().Touch();
   touch.DownAt({-3.0f, 4.0f}).MoveTo({2.0f, 4.0f}, 40).MoveTo({2.0f, 3.0f}, 10);
-  RunTouches();
-  h().RunFrames(10);
-  const std::vector<Vector2> accepted = drawing().newVerticies;
-  touch.Up();
-  RunTouches();
+  const std::vector<Vector2> accepted = DrawAndRelease(touch);
 
   engine::GameObject* stroke = h().Find("Drawing0");
   ASSERT_NE(stroke, nullptr);
@@ -490,6 +498,64 @@ TEST_F(StrokeBody, AReleasedStrokeIsASolidBodyWeighingItsPointsWithItsCentreOnTh
   const float y0 = body->position().y;
   h().RunFrames(30);
   EXPECT_LT(body->position().y, y0 - 0.5f);
+}
+
+// Whether the collider has a shape over the world point.
+bool Covers(const engine::Collider2D& collider, Vector2 world) {
+  const std::vector<engine::Collider2D*> hits = engine::Physics2D::OverlapPointAll(world);
+  return std::find(hits.begin(), hits.end(), &collider) != hits.end();
+}
+
+TEST_F(StrokeBody, AReleasedStrokeThatTurnsSharplyAndCrossesItselfIsSolidWhereItWasDrawn) {
+  Play();
+  // Right, a hairpin up and back, then down through its own first leg: a closed square
+  // from (0, 4) to (2, 6) with the line crossing itself at (0, 4).
+  engine::testing::TouchGesture touch = h().Touch();
+  touch.DownAt({-2.0f, 4.0f})
+      .MoveTo({2.0f, 4.0f}, 40)
+      .MoveTo({2.0f, 6.0f}, 20)
+      .MoveTo({0.0f, 6.0f}, 20)
+      .MoveTo({0.0f, 2.5f}, 35);
+  const std::vector<Vector2> accepted = DrawAndRelease(touch);
+
+  engine::GameObject* stroke = h().Find("Drawing0");
+  ASSERT_NE(stroke, nullptr);
+  ASSERT_GT(accepted.size(), 60u);
+  ASSERT_LT(accepted.back().y, 3.0f) << "drawn down through the first leg";
+  const auto* polygon = stroke->GetComponent<engine::PolygonCollider2D>();
+  ASSERT_NE(polygon, nullptr);
+  ASSERT_FALSE(polygon->isTrigger());
+  const engine::Transform& frame = stroke->transform();
+  auto world = [&](Vector2 local) {
+    const Vector3 w = frame.TransformPoint({local.x, local.y, 0.0f});
+    return Vector2{w.x, w.y};
+  };
+  // Solid along every drawn segment, the last one and the crossing included...
+  for (std::size_t i = 0; i + 1 < accepted.size(); ++i) {
+    EXPECT_TRUE(Covers(*polygon, world((accepted[i] + accepted[i + 1]) * 0.5f)))
+        << "segment " << i << " of " << accepted.size() - 1;
+  }
+  EXPECT_TRUE(Covers(*polygon, world({0.0f, 4.0f}))) << "where it crosses itself";
+  // ...and not over the square it closes or the corner it turns.
+  for (const Vector2 open : {Vector2{1.0f, 5.0f}, Vector2{0.5f, 4.5f}, Vector2{1.6f, 5.6f},
+                             Vector2{-1.0f, 5.0f}, Vector2{1.0f, 3.0f}}) {
+    EXPECT_FALSE(Covers(*polygon, world(open))) << open.x << "," << open.y;
+  }
+
+  // A ball in the square stays shut in it while the stroke falls and lands.
+  engine::GameObject& ball = engine().CreateGameObject("Ball");
+  ball.SetLayer(engine().tags().NameToLayer("Obstacle"));
+  const Vector2 start = world({1.0f, 5.0f});
+  ball.transform().SetPosition({start.x, start.y, 0.0f});
+  ball.AddComponent<engine::Rigidbody2D>();
+  ball.AddComponent<engine::CircleCollider2D>().SetRadius(0.3f);
+  for (int frame = 0; frame < 120; ++frame) {
+    h().RunFrames(1);
+    const Vector3 p = stroke->transform().InverseTransformPoint(ball.transform().position());
+    ASSERT_TRUE(p.x > 0.0f && p.x < 2.0f && p.y > 4.0f && p.y < 6.0f)
+        << "out at frame " << frame << ": " << p.x << "," << p.y;
+  }
+  EXPECT_LT(stroke->transform().position().y, -0.5f) << "the stroke fell with the ball in it";
 }
 
 struct CentreCase {

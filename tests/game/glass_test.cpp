@@ -43,7 +43,7 @@ class GlassTest : public ::testing::Test {
     object.SetActive(false);
     auto& source = object.AddComponent<engine::AudioSource>();
     source.playOnAwake = false;
-    source.clip = h.engine().assets().Load<engine::AudioClip>("sound/glass_break.wav");
+    source.clip = engine::Assets(h.engine()).Load<engine::AudioClip>("sound/glass_break.wav");
     ASSERT_NE(source.clip, nullptr);
     object.AddComponent<AudioManager>().breakAudio = &source;
     object.SetActive(true);

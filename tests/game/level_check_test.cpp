@@ -72,9 +72,9 @@ TEST_P(LevelRefused, IsRefusedNamingFileAndFieldAndNothingIsWon) {
   engine::Json root = Level1();
   c.edit(root);
   std::ofstream(extra / "levels" / "hostile.json") << engine::Json{{"root", root}}.dump();
-  engine().assets().AddSearchRoot(extra);
+  engine::Assets(engine()).AddSearchRoot(extra);
   Play([&c, this](GameDataManager& data) {
-    data.levelData->level[0] = engine().assets().Load<engine::Prefab>("levels/hostile.json");
+    data.levelData->level[0] = engine::Assets(engine()).Load<engine::Prefab>("levels/hostile.json");
     ASSERT_TRUE(data.levelData->level[0]);
     if (c.ink != 0.0f) {
       data.levelData->levelInk[0] = c.ink;

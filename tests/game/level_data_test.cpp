@@ -16,7 +16,7 @@ constexpr const char* kShippedData = "data/level_data.json";
 TEST(LevelData, EveryShippedLevelHasItsOwnPictureFromTheBuild) {
   engine::testing::HeadlessEngine h;
   engine::testing::LogCapture log;
-  const auto data = h.engine().assets().Load<LevelData>(kShippedData);
+  const auto data = engine::Assets(h.engine()).Load<LevelData>(kShippedData);
   ASSERT_NE(data, nullptr);
   ASSERT_FALSE(data->level.empty());
   ASSERT_EQ(data->levelpic.size(), data->level.size());
@@ -56,7 +56,7 @@ class LevelDataPictures : public ::testing::Test {
 TEST_F(LevelDataPictures, AMissingAtlasIsLoggedAndTheLevelsStayPlayable) {
   engine::testing::HeadlessEngine h;
   engine::testing::LogCapture log;
-  const auto data = h.engine().assets().Load<LevelData>(WriteData("levelpics/none.json"));
+  const auto data = engine::Assets(h.engine()).Load<LevelData>(WriteData("levelpics/none.json"));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->level.size(), 2u);
   ASSERT_EQ(data->levelpic.size(), 2u);
@@ -67,14 +67,14 @@ TEST_F(LevelDataPictures, AMissingAtlasIsLoggedAndTheLevelsStayPlayable) {
 
 TEST_F(LevelDataPictures, ALevelMissingFromTheAtlasIsNamedAndHasNoPicture) {
   engine::testing::HeadlessEngine h;
-  const auto built = h.engine().assets().Resolve("levelpics/level_pictures.png");
+  const auto built = engine::Assets(h.engine()).Resolve("levelpics/level_pictures.png");
   ASSERT_TRUE(std::filesystem::exists(built)) << built;
   std::filesystem::copy_file(built, dir / "pictures.png");
   std::ofstream(dir / "pictures.json")
       << R"({"sprites": {"level_001": {"x": 4, "y": 4, "w": 270, "h": 480}}})";
   engine::testing::LogCapture log;
   const auto data =
-      h.engine().assets().Load<LevelData>(WriteData((dir / "pictures.json").string()));
+      engine::Assets(h.engine()).Load<LevelData>(WriteData((dir / "pictures.json").string()));
   ASSERT_NE(data, nullptr);
   ASSERT_EQ(data->levelpic.size(), 2u);
   ASSERT_NE(data->levelpic[0], nullptr);

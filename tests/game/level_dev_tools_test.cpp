@@ -41,12 +41,13 @@ class DevKeys : public LevelFixture {
  protected:
   void PlayCopy(bool dev) {
     levelFile = dataDir / "level_copy.json";
-    std::filesystem::copy_file(engine().assets().Resolve("levels/level_001.json"), levelFile);
+    std::filesystem::copy_file(engine::Assets(engine()).Resolve("levels/level_001.json"),
+                               levelFile);
     original = ReadText(levelFile);
     engine().SetDevelopmentBuild(dev);
     Play([&](GameDataManager& data) {
       data.currentLevel = 0;
-      data.levelData->level[0] = engine().assets().Load<engine::Prefab>(levelFile.string());
+      data.levelData->level[0] = engine::Assets(engine()).Load<engine::Prefab>(levelFile.string());
     });
     ASSERT_TRUE(controller().currentLevel);
   }
@@ -189,7 +190,7 @@ class StartLevel : public LevelFixture, public ::testing::WithParamInterface<Sta
 
 TEST_P(StartLevel, OpensTheAskedLevelInsteadOfTheSavedOne) {
   // As the host does for --level: set on the boot scene's holder before its first frame.
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
   ASSERT_NE(GameDataManager::instance.Get(), nullptr);
   GameDataManager::instance->startLevel = GetParam().startLevel;
   engine::testing::LogCapture log;

@@ -37,7 +37,7 @@ class LevelFixture : public ::testing::Test {
       e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
     };
     harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
-    engine().scenes().SetBuildList(
+    engine::Scenes(engine()).SetBuildList(
         {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   }
 
@@ -51,7 +51,7 @@ class LevelFixture : public ::testing::Test {
 
   /// Loads the boot scene and runs its first frame; the kept managers then exist.
   void LoadBoot() {
-    ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+    ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
     h().RunFrames(1);
     ASSERT_NE(GameDataManager::instance.Get(), nullptr);
   }
@@ -61,7 +61,8 @@ class LevelFixture : public ::testing::Test {
     GameInit* init = h().FindObjectOfType<GameInit>();
     ASSERT_NE(init, nullptr);
     init->LoadNext();
-    ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Level"; }, 10));
+    ASSERT_TRUE(
+        h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Level"; }, 10));
     h().RunFrames(1);
     ASSERT_NE(DrawingManager::Instance.Get(), nullptr);
     ASSERT_NE(GameController::instance.Get(), nullptr);

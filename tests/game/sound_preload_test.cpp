@@ -60,7 +60,7 @@ class SoundPreload : public test_support::BootFixture {
 };
 
 TEST_F(SoundPreload, TheFirstPlaysInTheLevelDecodeNothingInTheirFrame) {
-  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(harness->engine()).LoadSceneNow(0));
   ASSERT_TRUE(RunIntoLevel());
   const std::vector<engine::AudioSource*> effects = Effects();
   ASSERT_EQ(effects.size(), 5u);
@@ -72,7 +72,7 @@ TEST_F(SoundPreload, TheFirstPlaysInTheLevelDecodeNothingInTheirFrame) {
     source->Play();
   }
   const std::shared_ptr<engine::AudioClip> buzz =
-      harness->engine().assets().Load<engine::AudioClip>("sound/bee_buzz.wav");
+      engine::Assets(harness->engine()).Load<engine::AudioClip>("sound/bee_buzz.wav");
   ASSERT_NE(buzz, nullptr);
   EXPECT_TRUE(buzz->decoded()) << "the bees' buzz waits for the first bee";
   harness->RunFrames(1);
@@ -81,7 +81,7 @@ TEST_F(SoundPreload, TheFirstPlaysInTheLevelDecodeNothingInTheirFrame) {
 }
 
 TEST_F(SoundPreload, AMissingSoundIsLoggedAndTheBootStillHandsOver) {
-  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(harness->engine()).LoadSceneNow(0));
   GameInit* init = harness->FindObjectOfType<GameInit>();
   ASSERT_NE(init, nullptr);
   init->preloadSounds.insert(init->preloadSounds.begin(), "sound/no_such_sound.wav");

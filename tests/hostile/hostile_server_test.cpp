@@ -161,7 +161,8 @@ TEST_F(HostileServerTest, ADeeplyNestedCatalogueLeavesThePanelEmpty) {
   panel.getOssURL = server.Url("/crosspromo.json");
   panel.getURL = server.Url("/crosspromo.json");
   panel.mapURL = server.Url("/CrossPromoMap.json");
-  panel.boxPrefab = host.engine().assets().Load<engine::Prefab>("prefabs/cross_promo_box.json");
+  panel.boxPrefab =
+      engine::Assets(host.engine()).Load<engine::Prefab>("prefabs/cross_promo_box.json");
   object.SetActive(true);
   EXPECT_TRUE(RunUntil([&] { return log.ContainsError("ParseJson failed"); }));
   EXPECT_TRUE(log.ContainsError("deeper than"));

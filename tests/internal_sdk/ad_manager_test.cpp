@@ -138,6 +138,26 @@ TEST_F(AdManagerTest, AFailedConfigurationMakesNoViews) {
   EXPECT_FALSE(ads_.bannerAdManger);
 }
 
+// A scene waiting on Init can tell a fetch that is still under way from one that ended.
+TEST_F(AdManagerTest, ConfiguringHoldsFromInitUntilItsFetchEndsWhetherItWorkedOrNot) {
+  ServeClip("h1", 1.0);
+  server.Serve("/broken.json", "<html>not a catalogue</html>");
+  for (const bool works : {true, false}) {
+    SCOPED_TRACE(works ? "a catalogue" : "no catalogue");
+    if (works) {
+      ServeCatalogue({{}});
+    } else {
+      config.getURL = server.Url("/broken.json");
+    }
+    const InterstitialAdMananger* before = ads_.interAD.Get();
+    ASSERT_FALSE(ads_.Configuring());
+    ads_.Init();
+    EXPECT_TRUE(ads_.Configuring()) << "from the call on";
+    ASSERT_TRUE(RunUntil([&] { return !ads_.Configuring(); }));
+    EXPECT_EQ(ads_.interAD && ads_.interAD.Get() != before, works) << "its views made";
+  }
+}
+
 TEST_F(AdManagerTest, TheVideoIsCachedUnderNameAndHashAndANewHashMakesANewFile) {
   ServeClip("h1", 1.0);
   ASSERT_TRUE(InitWith({{.gamename = "Foo", .hashkey = "h1"}}));

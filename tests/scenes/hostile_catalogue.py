@@ -14,8 +14,10 @@ import sys
 import tempfile
 import threading
 
-# Paced frames (real time): long enough for the fetches and the parse.
-FRAMES = 240
+# The cross-promotion scene's frames are paced (real time): long enough for the fetches and
+# the parse. The house-ads scene runs in simulated time and ends the run itself once its
+# fetch ended; its cap only stops a run that hangs.
+FRAMES = {"CrossPromo": 240, "HouseAds": 1000000}
 # Far below what an endless body reached before downloads into memory were capped (GBs).
 PEAK_MEMORY_BYTES = 1 << 30
 DEPTH = 70000
@@ -78,7 +80,7 @@ def run(game, scene, base, work, label, refusal):
         f.write("untouched")
     before = snapshot(canary)
     result = subprocess.run(
-        [game, "--headless", "--dev", "--scene", scene, "--frames", str(FRAMES),
+        [game, "--headless", "--dev", "--scene", scene, "--frames", str(FRAMES[scene]),
          "--promo-base", base, "--data-dir", data],
         cwd=canary, capture_output=True, timeout=240)
     if result.returncode != 0:

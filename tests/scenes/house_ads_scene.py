@@ -13,14 +13,16 @@ import sys
 import tempfile
 import time
 
-# The scene's headless frames keep to real time: 12 s for the fetch, the banner's 1.5 s, the
-# video (3.5 s, counted as 4) and the end panel.
-FRAMES = 720
+# The scene's headless frames run in simulated time, as fast as they go, and the scene ends
+# the run once its end panel showed and its video is cached ("done"), however long the
+# transfers took. The frame cap (hours of game time) only stops a run that hangs.
+FRAMES = 1000000
 STEPS = [
     "house ads: showing the banner",
     "house ads: loading the interstitial",
     "house ads: playing the interstitial",
     "house ads: end panel shown",
+    "house ads: done",
 ]
 # The catalogue's heaviest entry, Puddle Jumper, with its creative's hash key.
 CACHED = "Puddle Jumper_pj0001.mp4"

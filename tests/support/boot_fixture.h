@@ -42,7 +42,7 @@ class BootFixture : public ::testing::Test {
       systems(e);
     };
     harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
-    harness->engine().scenes().SetBuildList(std::move(scenes));
+    engine::Scenes(harness->engine()).SetBuildList(std::move(scenes));
   }
   void TearDown() override {
     harness.reset();
@@ -52,7 +52,7 @@ class BootFixture : public ::testing::Test {
   }
 
   bool In(std::string_view scene) const {
-    return harness->engine().scenes().activeScene().name == scene;
+    return engine::Scenes(harness->engine()).activeScene().name == scene;
   }
 
   engine::testing::TempDataFolder dataDir;

@@ -53,18 +53,19 @@ class BootToHome : public test_support::BootFixture {
       return false;
     }
     const std::shared_ptr<engine::SpriteAtlas> atlas =
-        harness->engine().assets().Cached<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
+        engine::Assets(harness->engine())
+            .Cached<engine::SpriteAtlas>(data->levelData->levelpicAtlas);
     return atlas != nullptr && atlas->decoded();
   }
 };
 
 // The level pictures belong to the home screen, not to the first level.
 TEST_F(BootToHome, TheFirstLevelHoldsNoLevelPicturesAndTheHomeScreenDecodesThem) {
-  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(harness->engine()).LoadSceneNow(0));
   ASSERT_TRUE(RunUntil([&] { return In("Level"); })) << "the boot never handed over";
   harness->RunFrames(60);
   EXPECT_FALSE(PicturesDecoded()) << "the first level never draws the level pictures";
-  harness->engine().scenes().LoadScene("Home");
+  engine::Scenes(harness->engine()).LoadScene("Home");
   ASSERT_TRUE(RunUntil([&] { return In("Home"); }));
   EXPECT_TRUE(RunUntil([&] { return PicturesDecoded(); }))
       << "the home screen left the level pictures for the selector's first frame";
@@ -73,12 +74,12 @@ TEST_F(BootToHome, TheFirstLevelHoldsNoLevelPicturesAndTheHomeScreenDecodesThem)
 // The boot draws the home screen's labels ahead: the first time a player opens it, its
 // title and buttons draw no glyphs, though the level's pages were drawn ahead since.
 TEST_F(BootToHome, TheHomeScreenOpensWithTheLabelsTheBootDrew) {
-  ASSERT_TRUE(harness->engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(harness->engine()).LoadSceneNow(0));
   ASSERT_TRUE(RunUntil([&] { return In("Level"); })) << "the boot never handed over";
   auto* ui = harness->engine().GetSystem<engine::UiSystem>();
   ASSERT_FALSE(ui->fonts().regularFile().empty()) << "the UI font is installed";
   ASSERT_TRUE(harness->RunUntil([&] { return !ui->preparing(); }, 600));
-  harness->engine().scenes().LoadScene("Home");
+  engine::Scenes(harness->engine()).LoadScene("Home");
   ASSERT_TRUE(RunUntil([&] { return In("Home"); }));
   harness->RunFrames(1);
   int checked = 0;

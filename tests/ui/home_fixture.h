@@ -47,9 +47,9 @@ class HomeFixture : public ::testing::Test {
       e.AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
     };
     harness = std::make_unique<engine::testing::PlayHarness>(std::move(options));
-    engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                    {"Level", "scenes/level.json", {}},
-                                    {"Home", "scenes/home.json", {}}});
+    engine::Scenes(engine()).SetBuildList({{"Boot", "scenes/boot.json", {}},
+                                           {"Level", "scenes/level.json", {}},
+                                           {"Home", "scenes/home.json", {}}});
   }
 
   void TearDown() override {
@@ -64,15 +64,16 @@ class HomeFixture : public ::testing::Test {
   /// Boots (the kept managers come to life), lets setup change the record and the level
   /// data, then opens the home scene and runs its first frame.
   void OpenHome(const std::function<void(SaveManager&, GameDataManager&)>& setup = {}) {
-    ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+    ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
     h().RunFrames(1);
     ASSERT_NE(GameDataManager::instance.Get(), nullptr);
     ASSERT_NE(SaveManager::instance.Get(), nullptr);
     if (setup) {
       setup(*SaveManager::instance, *GameDataManager::instance);
     }
-    engine().scenes().LoadScene("Home");
-    ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Home"; }, 10));
+    engine::Scenes(engine()).LoadScene("Home");
+    ASSERT_TRUE(
+        h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Home"; }, 10));
     h().RunFrames(1);
     ASSERT_NE(HomeManager::instance.Get(), nullptr);
   }

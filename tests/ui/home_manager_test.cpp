@@ -104,7 +104,7 @@ TEST_F(HomeManagerTest, TheDogWearsTheSavedSkinAndTheSkinWornInTheShop) {
     save.SetCurrentSkin(2);
     save.SetCoin(500);
   });
-  const auto catalogue = engine().assets().Load<ShopItemData>("data/shop_item_data.json");
+  const auto catalogue = engine::Assets(engine()).Load<ShopItemData>("data/shop_item_data.json");
   ASSERT_NE(home().dog, nullptr);
   EXPECT_EQ(home().dog->sprite, catalogue->shopItem[2].itemIcon);
 
@@ -184,7 +184,8 @@ TEST_F(HomeManagerTest, ASecondHomeManagerGoesAndTheFirstStays) {
 TEST_F(HomeManagerTest, TheHomeManagerIsGoneWithItsScene) {
   OpenHome();
   home().Play();
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Level"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Level"; }, 10));
   EXPECT_EQ(HomeManager::instance.Get(), nullptr);
 }
 
@@ -194,7 +195,8 @@ TEST_F(HomeManagerTest, TheHudsHomeButtonLoadsHome) {
   ASSERT_TRUE(h().RunUntil([&] { return UIManager::Instance.Get() != nullptr; }, 10));
   h().RunFrames(1);
   Tap({280, 1800});  // the HUD's home button, top left
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Home"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Home"; }, 10));
   h().RunFrames(1);
   EXPECT_NE(HomeManager::instance.Get(), nullptr);
   EXPECT_EQ(UIManager::Instance.Get(), nullptr);

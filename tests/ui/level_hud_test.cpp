@@ -28,9 +28,9 @@ class LevelHudTest : public GameSceneTest {
 
   void SetUp() override {
     GameSceneTest::SetUp();
-    engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                    {"Level", "scenes/level.json", {}},
-                                    {"Home", "scenes/home.json", {}}});
+    engine::Scenes(engine()).SetBuildList({{"Boot", "scenes/boot.json", {}},
+                                           {"Level", "scenes/level.json", {}},
+                                           {"Home", "scenes/home.json", {}}});
     if (engine().GetSystem<engine::UiSystem>()->fonts().regularFile().empty()) {
       GTEST_SKIP() << "no UI font installed (fonts-comfortaa or fonts-dejavu-core)";
     }

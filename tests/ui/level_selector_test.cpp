@@ -158,7 +158,7 @@ TEST_F(LevelSelectorTest, EntriesPastTheLastLevelReadNoPicture) {
   // A tap on one of them starts nothing.
   Tap(Entry(2));
   h().RunFrames(3);
-  EXPECT_EQ(engine().scenes().activeScene().name, "Home");
+  EXPECT_EQ(engine::Scenes(engine()).activeScene().name, "Home");
 }
 
 struct PageCountCase {
@@ -255,7 +255,8 @@ TEST_F(LevelSelectorTest, BlockThreeThenEntryThreeStartsLevel24) {
   EXPECT_TRUE(log.Contains("Level_23"));
   EXPECT_EQ(ProgressionEvents("start", "Level_24"), 1);
   EXPECT_EQ(ProgressionEvents("start", "Level_23"), 0);
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Level"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Level"; }, 10));
   h().RunFrames(1);
   ASSERT_NE(GameController::instance.Get(), nullptr);
   EXPECT_EQ(GameController::instance->levelIndex, 23);
@@ -302,7 +303,7 @@ TEST_F(LevelSelectorTest, ALockedEntryDoesNothing) {
   Tap(Entry(4));  // level 25, locked
   h().RunFrames(3);
   EXPECT_FALSE(audio().buttonAudio->isPlaying());
-  EXPECT_EQ(engine().scenes().activeScene().name, "Home");
+  EXPECT_EQ(engine::Scenes(engine()).activeScene().name, "Home");
   EXPECT_EQ(ProgressionEvents("start", "Level_25"), 0);
 }
 

@@ -50,7 +50,7 @@ class SettingPanel : public AudioFixture {
   }
 
   std::shared_ptr<engine::Sprite> Icon(const std::string& name) {
-    auto sprite = h().engine().assets().Load<engine::Sprite>("art/ui.json#icon/" + name);
+    auto sprite = engine::Assets(h().engine()).Load<engine::Sprite>("art/ui.json#icon/" + name);
     EXPECT_NE(sprite, nullptr) << name;
     return sprite;
   }

@@ -25,8 +25,8 @@ std::string SkinOf(const std::string& spriteName) {
 class CatalogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    items = host.engine().assets().Load<ShopItemData>("data/shop_item_data.json");
-    skins = host.engine().assets().Load<SkinData>("data/skin_data.json");
+    items = engine::Assets(host.engine()).Load<ShopItemData>("data/shop_item_data.json");
+    skins = engine::Assets(host.engine()).Load<SkinData>("data/skin_data.json");
     ASSERT_NE(items, nullptr);
     ASSERT_NE(skins, nullptr);
   }
@@ -39,7 +39,7 @@ class CatalogueTest : public ::testing::Test {
 TEST_F(CatalogueTest, SellsEverySkinTheArtToolDrawsOnceWithItsOwnFrames) {
   std::string error;
   const engine::Json atlas =
-      engine::ReadJsonFile(host.engine().assets().Resolve("art/dog_icons.json"), error);
+      engine::ReadJsonFile(engine::Assets(host.engine()).Resolve("art/dog_icons.json"), error);
   ASSERT_TRUE(atlas.is_object()) << error;
   std::set<std::string> drawn;
   for (const auto& [name, rect] : atlas["sprites"].items()) {

@@ -243,7 +243,7 @@ TEST_F(ShopTest, ABoughtSkinIsWornByTheDogAfterARestart) {
   harness.reset();
   harness = std::make_unique<engine::testing::PlayHarness>();
   engine().AddSystem<engine::PrefsSystem>(engine::DataFolder::Path());
-  engine().scenes().SetBuildList(
+  engine::Scenes(engine()).SetBuildList(
       {{"Boot", "scenes/boot.json", {}}, {"Level", "scenes/level.json", {}}});
   Play();
   h().RunFrames(2);

@@ -34,9 +34,9 @@ class UIManagerTest : public LevelFixture {
   void SetUp() override {
     sdk::GameAnalytics::Reset();
     LevelFixture::SetUp();
-    engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                    {"Level", "scenes/level.json", {}},
-                                    {"Home", "scenes/home.json", {}}});
+    engine::Scenes(engine()).SetBuildList({{"Boot", "scenes/boot.json", {}},
+                                           {"Level", "scenes/level.json", {}},
+                                           {"Home", "scenes/home.json", {}}});
   }
   void TearDown() override {
     LevelFixture::TearDown();
@@ -443,18 +443,21 @@ TEST_F(UIManagerTest, KeysReplayTheLevelAndGoHome) {
 
   h().input().PushKeyUp(engine::Key::R);
   h().input().PushKeyDown(engine::Key::Escape);
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Home"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Home"; }, 10));
   EXPECT_EQ(UIManager::Instance.Get(), nullptr);
 }
 
 TEST_F(UIManagerTest, HomePlayButtonOpensTheFurthestUnlockedLevel) {
   PlayLevel([](SaveManager& save, GameDataManager&) { save.SetLevel(1); });
   hud().Home();
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Home"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Home"; }, 10));
   engine::Button* play = h().Get<engine::Button>("PlayButton");
   ASSERT_NE(play, nullptr);
   play->Click();
-  ASSERT_TRUE(h().RunUntil([&] { return engine().scenes().activeScene().name == "Level"; }, 10));
+  ASSERT_TRUE(
+      h().RunUntil([&] { return engine::Scenes(engine()).activeScene().name == "Level"; }, 10));
   h().RunFrames(1);
   ASSERT_NE(GameController::instance.Get(), nullptr);
   EXPECT_EQ(GameController::instance->levelIndex, 1);

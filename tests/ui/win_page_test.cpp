@@ -31,9 +31,9 @@ class WinPageTest : public GameSceneTest {
   void SetUp() override {
     GameSceneTest::SetUp();
     // The page's home button leaves for the home screen.
-    engine().scenes().SetBuildList({{"Boot", "scenes/boot.json", {}},
-                                    {"Level", "scenes/level.json", {}},
-                                    {"Home", "scenes/home.json", {}}});
+    engine::Scenes(engine()).SetBuildList({{"Boot", "scenes/boot.json", {}},
+                                           {"Level", "scenes/level.json", {}},
+                                           {"Home", "scenes/home.json", {}}});
   }
 
   void WinLevel(int levelIndex, int stars) {
@@ -196,8 +196,8 @@ TEST_F(WinPageTest, NextMovesOnOnce) {
 }
 
 TEST_F(WinPageTest, WinningTheLastLevelSaysEveryLevelIsCompleteThenWrapsToTheFirst) {
-  const int levels =
-      static_cast<int>(engine().assets().Load<LevelData>("data/level_data.json")->level.size());
+  const int levels = static_cast<int>(
+      engine::Assets(engine()).Load<LevelData>("data/level_data.json")->level.size());
   ASSERT_GT(levels, 1);
   WinLevel(levels - 1, 2);
   EXPECT_TRUE(Shown(hud().allComplete));
@@ -211,8 +211,8 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 
 TEST_F(WinPageTest, TheLastLevelsEndingIsClearOfEveryPanelAndSaysWhereNextGoes) {
-  const int levels =
-      static_cast<int>(engine().assets().Load<LevelData>("data/level_data.json")->level.size());
+  const int levels = static_cast<int>(
+      engine::Assets(engine()).Load<LevelData>("data/level_data.json")->level.size());
   WinLevel(levels - 1, 3);
   ASSERT_TRUE(Shown(hud().allComplete));
   ASSERT_TRUE(Shown(hud().crossPromo));
@@ -372,7 +372,7 @@ TEST_F(WinPageTest, HomeGoesHomeWithoutAnInterstitialAndABelowThreeStarWinPaysNo
   const int interstitials = ads->interstitials;
   page->homeBtn->Click();
   ASSERT_GT(FramesUntilSceneLeft(5), 0);
-  EXPECT_EQ(engine().scenes().activeScene().name, "Home");
+  EXPECT_EQ(engine::Scenes(engine()).activeScene().name, "Home");
   EXPECT_EQ(ads->interstitials, interstitials);
   EXPECT_EQ(Coins(), kStartCoins);
 }

@@ -140,9 +140,9 @@ bool RenderLevels(const std::filesystem::path& assetDir, const std::filesystem::
   auto owned = std::make_unique<engine::ManualClock>();
   engine::ManualClock& clock = *owned;
   engine::Engine engine(std::move(owned));
-  engine.assets().SetRoot(assetDir);
-  engine.assets().AddSearchRoot(generatedDir);
-  if (!engine.tags().LoadFile(engine.assets().Resolve(kTagsFile).string())) {
+  engine::Assets(engine).SetRoot(assetDir);
+  engine::Assets(engine).AddSearchRoot(generatedDir);
+  if (!engine.tags().LoadFile(engine::Assets(engine).Resolve(kTagsFile).string())) {
     error = std::string("cannot read ") + kTagsFile;
     return false;
   }
@@ -158,8 +158,8 @@ bool RenderLevels(const std::filesystem::path& assetDir, const std::filesystem::
   engine::Json cameraEntry;
   engine::Json backgroundEntry;
   std::vector<std::string> levels;
-  if (!ReadSceneEntries(engine.assets(), cameraEntry, backgroundEntry, error) ||
-      !ReadLevelList(engine.assets(), levelDataPath, levels, error)) {
+  if (!ReadSceneEntries(engine::Assets(engine), cameraEntry, backgroundEntry, error) ||
+      !ReadLevelList(engine::Assets(engine), levelDataPath, levels, error)) {
     return false;
   }
   const auto cameraPrefab = engine::Prefab::FromJson(cameraEntry, kLevelScene);
@@ -177,7 +177,7 @@ bool RenderLevels(const std::filesystem::path& assetDir, const std::filesystem::
   }
 
   for (const std::string& path : levels) {
-    const auto prefab = engine.assets().Load<engine::Prefab>(path);
+    const auto prefab = engine::Assets(engine).Load<engine::Prefab>(path);
     engine::GameObject* level = prefab ? engine::Instantiate(*prefab) : nullptr;
     if (level == nullptr) {
       error = "level '" + path + "' could not be built";

@@ -86,14 +86,14 @@ TEST(AudioClipTest, ABrokenOrMissingAssetLogsAnErrorNamingTheFileAndLoadsNothing
   audio_test::WriteFile(folder.path() / "sfx" / "broken.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
   audio_test::WriteFile(folder.path() / "sfx" / "good.wav", MakeWav(0.25));
   testing::HeadlessEngine host;
-  host.engine().assets().SetRoot(folder.path());
+  engine::Assets(host.engine()).SetRoot(folder.path());
   for (const char* path : {"sfx/broken.wav", "sfx/missing.ogg"}) {
     SCOPED_TRACE(path);
     testing::LogCapture log;
-    EXPECT_EQ(host.engine().assets().Load<AudioClip>(path), nullptr);
+    EXPECT_EQ(engine::Assets(host.engine()).Load<AudioClip>(path), nullptr);
     EXPECT_TRUE(log.ContainsError(path));
   }
-  auto good = host.engine().assets().Load<AudioClip>("sfx/good.wav");
+  auto good = engine::Assets(host.engine()).Load<AudioClip>("sfx/good.wav");
   ASSERT_NE(good, nullptr);
   EXPECT_EQ(good->name(), "sfx/good.wav");
 }

@@ -25,7 +25,7 @@ namespace {
 class AudioPreloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.engine().assets().SetRoot(root_.path());
+    engine::Assets(host.engine()).SetRoot(root_.path());
     host.engine().AddSystem<TaskSystem>();
     ASSERT_TRUE(audio.deviceOpen()) << "the tests run on SDL's dummy audio driver";
     WriteFile("buzz.wav", audio_test::MakeWav(2.0, 22050, 2));
@@ -58,7 +58,7 @@ class AudioPreloadTest : public ::testing::Test {
 };
 
 TEST_F(AudioPreloadTest, APreloadedClipPlaysWithoutDecodingInTheFrame) {
-  const std::shared_ptr<AudioClip> clip = host.engine().assets().Load<AudioClip>("buzz.wav");
+  const std::shared_ptr<AudioClip> clip = engine::Assets(host.engine()).Load<AudioClip>("buzz.wav");
   ASSERT_NE(clip, nullptr);
   ASSERT_FALSE(clip->decoded()) << "a clip loaded with its scene decodes on first play";
   AssetPreload preload;
@@ -77,7 +77,7 @@ TEST_F(AudioPreloadTest, APreloadedClipPlaysWithoutDecodingInTheFrame) {
 }
 
 TEST_F(AudioPreloadTest, AClipPlayedBeforeItsPreloadFinishedDecodesItselfAndKeepsSounding) {
-  const std::shared_ptr<AudioClip> clip = host.engine().assets().Load<AudioClip>("buzz.wav");
+  const std::shared_ptr<AudioClip> clip = engine::Assets(host.engine()).Load<AudioClip>("buzz.wav");
   ASSERT_NE(clip, nullptr);
   AssetPreload preload;
   preload.Add<AudioClip>("buzz.wav");
@@ -112,8 +112,8 @@ TEST_P(BrokenSoundTest, IsLoggedFinishesAndLeavesTheOthersDecoded) {
   ASSERT_TRUE(RunUntilDone(preload));
   EXPECT_TRUE(log.ContainsError(std::string("asset '") + c.name + "': " + c.logged))
       << "nothing logged for " << c.name;
-  EXPECT_EQ(host.engine().assets().Load<AudioClip>(c.name), nullptr);
-  const std::shared_ptr<AudioClip> good = host.engine().assets().Load<AudioClip>("buzz.wav");
+  EXPECT_EQ(engine::Assets(host.engine()).Load<AudioClip>(c.name), nullptr);
+  const std::shared_ptr<AudioClip> good = engine::Assets(host.engine()).Load<AudioClip>("buzz.wav");
   ASSERT_NE(good, nullptr);
   EXPECT_TRUE(good->decoded());
 }

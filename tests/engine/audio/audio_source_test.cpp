@@ -224,7 +224,7 @@ TEST_P(AudioSourceTest, PlayWithoutAClipDoesNothing) {
 TEST_P(AudioSourceTest, AScenePlaysItsSourceOnAwakeWithTheClipItNames) {
   audio_test::TempFolder folder("dg_audio_scene");
   audio_test::WriteFile(folder.path() / "sfx" / "buzz.wav", MakeWav(0.4));
-  host.engine().assets().SetRoot(folder.path());
+  engine::Assets(host.engine()).SetRoot(folder.path());
   auto prefab = Prefab::FromJson(Json::parse(R"({"name": "Bee", "components": [
       {"type": "AudioSource", "clip": "sfx/buzz.wav", "volume": 0.5, "loop": true,
        "playOnAwake": true, "mute": false}]})"),

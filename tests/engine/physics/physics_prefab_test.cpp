@@ -17,9 +17,7 @@ namespace {
 
 class PhysicsFilesTest : public PhysicsTest {
  protected:
-  void SetUp() override {
-    engine.assets().SetRoot(dir);
-  }
+  void SetUp() override { engine::Assets(engine).SetRoot(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
@@ -52,7 +50,7 @@ TEST_F(PhysicsFilesTest, MaterialFilesLoadOrLogWhyNot) {
     const std::string name = "material" + std::to_string(n++) + ".json";
     Write(name, c.text);
     testing::LogCapture log;
-    const auto material = engine.assets().Load<PhysicsMaterial2D>(name);
+    const auto material = engine::Assets(engine).Load<PhysicsMaterial2D>(name);
     ASSERT_EQ(material != nullptr, c.loads);
     if (c.loads) {
       EXPECT_FLOAT_EQ(material->friction(), c.friction);
@@ -63,7 +61,7 @@ TEST_F(PhysicsFilesTest, MaterialFilesLoadOrLogWhyNot) {
       EXPECT_TRUE(log.ContainsError(c.error));
     }
   }
-  EXPECT_FALSE(engine.assets().Load<PhysicsMaterial2D>("missing.json"));
+  EXPECT_FALSE(engine::Assets(engine).Load<PhysicsMaterial2D>("missing.json"));
 }
 
 constexpr const char* kToyPrefab = R"({"root":
@@ -95,7 +93,7 @@ constexpr const char* kToyPrefab = R"({"root":
 TEST_F(PhysicsFilesTest, PrefabsWithPhysicsComponentsLoadAndRun) {
   Write("bouncy.json", R"({"friction": 0.3, "bounciness": 1})");
   Write("toy.json", kToyPrefab);
-  const auto prefab = engine.assets().Load<Prefab>("toy.json");
+  const auto prefab = engine::Assets(engine).Load<Prefab>("toy.json");
   ASSERT_NE(prefab, nullptr);
   GameObject* toy = Instantiate(*prefab);
   ASSERT_NE(toy, nullptr);

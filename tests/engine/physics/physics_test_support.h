@@ -68,24 +68,6 @@ inline GameObject& MakeGround(Engine& engine, float y = 0.0f, float halfWidth = 
   return o;
 }
 
-/// The outline of a thick drawn line through centre: at every point the perpendicular of
-/// the segment to the next point (the last point reuses the previous one), the minus side
-/// from the last point back to the first, then the plus side from the first to the last.
-inline std::vector<Vector2> RibbonOutline(const std::vector<Vector2>& centre, float width) {
-  std::vector<Vector2> outline;
-  float angle = 0.0f;
-  for (std::size_t i = 0; i < centre.size(); ++i) {
-    if (i + 1 < centre.size()) {
-      const Vector2 d = centre[i] - centre[i + 1];
-      angle = std::atan2(d.y, d.x) + 1.5707964f;
-    }
-    const Vector2 offset = Vector2{std::cos(angle), std::sin(angle)} * (width * 0.5f);
-    outline.push_back(centre[i] + offset);
-    outline.insert(outline.begin(), centre[i] - offset);
-  }
-  return outline;
-}
-
 /// Points along a polyline of corners, spaced about step apart.
 inline std::vector<Vector2> Sampled(const std::vector<Vector2>& corners, float step) {
   std::vector<Vector2> out = {corners.front()};

@@ -326,7 +326,7 @@ std::vector<float> DropSnapshot() {
   stroke.transform().SetPosition({0.0f, 2.0f});
   stroke.AddComponent<Rigidbody2D>().SetMass(3.0f);
   stroke.AddComponent<PolygonCollider2D>().SetPath(
-      RibbonOutline(Sampled({{-2, 1}, {-1, 0}, {1, 0.2f}, {2, 1.5f}}, 0.1f), 0.2f));
+      RibbonOutline(Sampled({{-2, 1}, {-1, 0}, {1, 0.2f}, {2, 1.5f}}, 0.1f), 0.2f, 0.2f));
   std::vector<GameObject*> objects = {&stroke};
   for (int i = 0; i < 12; ++i) {
     const float x = -2.0f + 0.35f * static_cast<float>(i);
@@ -418,7 +418,7 @@ TEST_F(PhysicsTest, DebugDrawEmitsEveryShapeInWorldSpace) {
   box.transform().SetRotation(90.0f);
   GameObject& stroke = engine.CreateGameObject("Drawing0");
   stroke.AddComponent<PolygonCollider2D>().SetPath(
-      RibbonOutline(Sampled({{0, 3}, {1, 3}}, 0.1f), 0.2f));
+      RibbonOutline(Sampled({{0, 3}, {1, 3}}, 0.1f), 0.2f, 0.2f));
   scene.RunFrames(2);
 
   ShapeCounter sink;

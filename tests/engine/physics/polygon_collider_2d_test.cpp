@@ -154,7 +154,7 @@ TEST(PolygonDecomposition, PiecesAreConvexSmallAndCoverExactlyTheOutline) {
 TEST(PolygonDecomposition, ARibbonBecomesOneQuadPerSegmentWhereverItTurns) {
   const std::vector<Vector2> centre =
       Sampled({{0, 0}, {2, 0}, {2.1f, 1.5f}, {0.5f, -0.5f}, {3, -1}}, 0.1f);
-  const std::vector<Vector2> outline = RibbonOutline(centre, 0.2f);
+  const std::vector<Vector2> outline = RibbonOutline(centre, 0.2f, 0.2f);
   ASSERT_TRUE(IsRibbonOutline(outline));
   const std::vector<OutlinePiece> pieces = DecomposeOutline(outline);
   ASSERT_EQ(pieces.size(), centre.size() - 1);
@@ -177,7 +177,7 @@ GameObject& MakeU(Engine& engine, Vector2 at) {
   body.SetMass(5.0f);
   const std::vector<Vector2> centre =
       Sampled({{-0.6f, 1.0f}, {-0.6f, 0.0f}, {0.6f, 0.0f}, {0.6f, 1.0f}}, 0.1f);
-  u.AddComponent<PolygonCollider2D>().SetPath(RibbonOutline(centre, 0.2f));
+  u.AddComponent<PolygonCollider2D>().SetPath(RibbonOutline(centre, 0.2f, 0.2f));
   return u;
 }
 
@@ -220,7 +220,7 @@ std::vector<Vector2> FigureEight() {
 TEST_F(PhysicsTest, AStrokeThatCrossesItselfCollidesOnBothLobes) {
   MakeGround(engine, -5.0f);
   GameObject& loop = engine.CreateGameObject("Drawing0");
-  loop.AddComponent<PolygonCollider2D>().SetPath(RibbonOutline(FigureEight(), 0.2f));
+  loop.AddComponent<PolygonCollider2D>().SetPath(RibbonOutline(FigureEight(), 0.2f, 0.2f));
   // One ball inside each lobe falls onto the bottom of its lobe, about y = -0.71.
   GameObject& left = MakeBall(engine, {-1.22f, 0.2f}, 0.15f, RigidbodyType2D::Dynamic, "Left");
   GameObject& right = MakeBall(engine, {1.22f, 0.2f}, 0.15f, RigidbodyType2D::Dynamic, "Right");
@@ -243,7 +243,7 @@ TEST_F(PhysicsTest, ExtendingAStrokeRebuildsOnlyItsNewEnd) {
   stroke.AddComponent<Rigidbody2D>().SetBodyType(RigidbodyType2D::Kinematic);
   auto& polygon = stroke.AddComponent<PolygonCollider2D>();
   std::vector<Vector2> centre = Sampled({{-1.0f, 0.0f}, {2.0f, 0.0f}}, 0.1f);
-  polygon.SetPath(RibbonOutline(centre, 0.2f));
+  polygon.SetPath(RibbonOutline(centre, 0.2f, 0.2f));
   GameObject& ball = MakeBall(engine, {-0.5f, 1.0f}, 0.2f);
   auto& recorder = ball.AddComponent<ContactRecorder>();
   scene.RunSeconds(1.0);
@@ -251,7 +251,7 @@ TEST_F(PhysicsTest, ExtendingAStrokeRebuildsOnlyItsNewEnd) {
 
   for (int i = 0; i < 30; ++i) {
     centre.push_back(centre.back() + Vector2{0.1f, 0.0f});
-    polygon.SetPath(RibbonOutline(centre, 0.2f));
+    polygon.SetPath(RibbonOutline(centre, 0.2f, 0.2f));
     // The new quad, and at most the old last one (its end turns to the new segment).
     EXPECT_GE(polygon.lastRebuiltPieces(), 1);
     EXPECT_LE(polygon.lastRebuiltPieces(), 2);
@@ -361,7 +361,7 @@ TEST_F(PhysicsTest, ARibbonSetByItsTailHasTheShapesOfItsWholeOutline) {
     for (std::size_t s = 0; s < c.steps.size(); ++s) {
       SCOPED_TRACE(s);
       const RibbonStep& step = c.steps[s];
-      const std::vector<Vector2> outline = RibbonOutline(step.centre, 1.0f);
+      const std::vector<Vector2> outline = RibbonOutline(step.centre, 1.0f, 1.0f);
       const std::size_t n = step.centre.size();
       std::vector<Vector2> minus(n);
       std::vector<Vector2> plus(n);
@@ -394,7 +394,7 @@ TEST_F(PhysicsTest, ARibbonSetByItsTailHasTheShapesOfItsWholeOutline) {
 TEST_F(PhysicsTest, RibbonSidesOfDifferentLengthsChangeNothing) {
   GameObject& o = engine.CreateGameObject("Drawing0");
   auto& polygon = o.AddComponent<PolygonCollider2D>();
-  const std::vector<Vector2> outline = RibbonOutline(Sampled({{0, 0}, {1, 0}}, 0.1f), 0.2f);
+  const std::vector<Vector2> outline = RibbonOutline(Sampled({{0, 0}, {1, 0}}, 0.1f), 0.2f, 0.2f);
   polygon.SetPath(outline);
   const std::vector<Vector2> two = {{0, 0}, {1, 0}};
   const std::vector<Vector2> one = {{0, 1}};
@@ -407,7 +407,7 @@ TEST_F(PhysicsTest, RibbonSidesOfDifferentLengthsChangeNothing) {
 
 TEST_F(PhysicsTest, DegenerateOutlinesGiveNoShapesAndNoFault) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  std::vector<Vector2> withNaN = RibbonOutline(Sampled({{0, 0}, {2, 0}}, 0.1f), 0.2f);
+  std::vector<Vector2> withNaN = RibbonOutline(Sampled({{0, 0}, {2, 0}}, 0.1f), 0.2f, 0.2f);
   withNaN[5] = {nan, nan};
   struct Case {
     const char* name;
@@ -415,7 +415,7 @@ TEST_F(PhysicsTest, DegenerateOutlinesGiveNoShapesAndNoFault) {
     bool someShapes;
   };
   const Case cases[] = {
-      {"zero-width stroke", RibbonOutline(Sampled({{0, 0}, {2, 0}}, 0.1f), 0.0f), false},
+      {"zero-width stroke", RibbonOutline(Sampled({{0, 0}, {2, 0}}, 0.1f), 0.0f, 0.0f), false},
       {"collinear points", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, false},
       {"one point repeated", {{1, 1}, {1, 1}, {1, 1}}, false},
       {"tiny triangle", {{0, 0}, {0.001f, 0}, {0, 0.001f}}, false},
@@ -437,7 +437,7 @@ TEST_F(PhysicsTest, APathSetBeforeTheObjectIsActiveIsBuiltWhenItWakes) {
   GameObject& shelf = engine.CreateGameObject("Shelf");
   shelf.SetActive(false);
   auto& polygon = shelf.AddComponent<PolygonCollider2D>();
-  polygon.SetPath(RibbonOutline(Sampled({{-1, 0}, {1, 0}}, 0.1f), 0.2f));
+  polygon.SetPath(RibbonOutline(Sampled({{-1, 0}, {1, 0}}, 0.1f), 0.2f, 0.2f));
   EXPECT_EQ(polygon.shapeCount(), 0);
   shelf.SetActive(true);
   EXPECT_EQ(polygon.shapeCount(), 20);

@@ -276,7 +276,7 @@ TEST_P(FlungStrokeTest, OnlyAContinuousStrokeStopsAtAThinWallOrADog) {
   auto& body = stroke.AddComponent<Rigidbody2D>();
   body.SetCollisionDetectionMode(c.mode);
   stroke.AddComponent<PolygonCollider2D>().SetPath(
-      RibbonOutline(Sampled({{0.0f, -0.5f}, {0.0f, 0.5f}}, 0.1f), 0.2f));
+      RibbonOutline(Sampled({{0.0f, -0.5f}, {0.0f, 0.5f}}, 0.1f), 0.2f, 0.2f));
   body.SetVelocity({150.0f, 0.0f});
   s.RunSeconds(0.2);
   if (c.stops) {
@@ -305,7 +305,7 @@ TEST(Rigidbody2D, AContinuousStrokeRestingOnAThinWallIsHeldWhenShovedIntoIt) {
   auto& body = stroke.AddComponent<Rigidbody2D>();
   body.SetCollisionDetectionMode(CollisionDetectionMode2D::Continuous);
   stroke.AddComponent<PolygonCollider2D>().SetPath(
-      RibbonOutline(Sampled({{-1.0f, 0.1f}, {1.0f, 0.1f}}, 0.1f), 0.2f));
+      RibbonOutline(Sampled({{-1.0f, 0.1f}, {1.0f, 0.1f}}, 0.1f), 0.2f, 0.2f));
   body.SetVelocity({0.0f, -1.0f});
   s.RunSeconds(0.5);
   ASSERT_NEAR(Position(stroke).y, 0.0f, 0.02f) << "resting on the wall";

@@ -45,7 +45,7 @@ class RenderTestWorld {
     auto clock = std::make_unique<ManualClock>();
     clock_ = clock.get();
     engine_ = std::make_unique<Engine>(std::move(clock));
-    engine_->assets().SetRoot(DG_ASSET_DIR);
+    engine::Assets(*engine_).SetRoot(DG_ASSET_DIR);
     input_ = &engine_->AddSystem<InputSystem>();
     render_ = &engine_->AddSystem<RenderSystem>(*engine_);
     if (outputWidth > 0) {

@@ -26,7 +26,7 @@ class SpriteAtlasTest : public ::testing::Test {
         "coin": {"x": 0, "y": 0, "w": 32, "h": 32},
         "bar": {"x": 32, "y": 8, "w": 32, "h": 16, "pivot": [0, 0.5], "border": [8, 4, 7, 3],
                 "pixelsPerUnit": 100}}})");
-    world_.engine().assets().SetRoot(root_);
+    engine::Assets(world_.engine()).SetRoot(root_);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
@@ -40,7 +40,7 @@ class SpriteAtlasTest : public ::testing::Test {
 };
 
 TEST_F(SpriteAtlasTest, LoadsNamedSpritesThatShareTheAtlasTexture) {
-  AssetDatabase& assets = world_.engine().assets();
+  AssetDatabase& assets = engine::Assets(world_.engine());
   auto coin = assets.Load<Sprite>("art/ui.json#coin");
   auto bar = assets.Load<Sprite>("art/ui.json#bar");
   ASSERT_TRUE(coin);
@@ -61,7 +61,7 @@ TEST_F(SpriteAtlasTest, LoadsNamedSpritesThatShareTheAtlasTexture) {
 }
 
 TEST_F(SpriteAtlasTest, LoadsAPlainImageAsOneSprite) {
-  auto whole = world_.engine().assets().Load<Sprite>("art/ui.png");
+  auto whole = engine::Assets(world_.engine()).Load<Sprite>("art/ui.png");
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->rect(), (Rect{0, 0, 64, 32}));
 }
@@ -101,7 +101,7 @@ TEST_P(BrokenAtlas, LogsWhyAndGivesNoSprite) {
       errors.emplace_back(text);
     }
   });
-  EXPECT_FALSE(world_.engine().assets().Load<Sprite>(c.path));
+  EXPECT_FALSE(engine::Assets(world_.engine()).Load<Sprite>(c.path));
   Logger::RemoveListener(listener);
   bool found = false;
   for (const std::string& e : errors) {

@@ -81,7 +81,7 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     KeptManager::instance.Reset();
-    engine().assets().SetRoot(dir);
+    engine::Assets(engine()).SetRoot(dir);
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -94,7 +94,7 @@ class SceneTest : public ::testing::Test {
     for (const auto& [name, path] : scenes) {
       list.push_back(SceneEntry{name, path, {}});
     }
-    engine().scenes().SetBuildList(std::move(list));
+    engine::Scenes(engine()).SetBuildList(std::move(list));
   }
 
   engine::testing::TempDataFolder dirOwner{"scene"};
@@ -115,15 +115,15 @@ TEST_F(SceneTest, KeptObjectSurvivesLoadsAndLaterCopiesRemoveThemselves) {
   Write("boot.json", kBootScene);
   Write("level.json", kLevelScene);
   UseScenes({{"Boot", "boot.json"}, {"Level", "level.json"}});
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
   Ref<GameObject> local = engine().Find("Local");
   KeptManager::instance->counter = 7;
 
-  engine().scenes().LoadScene("Level");
+  engine::Scenes(engine()).LoadScene("Level");
   EXPECT_TRUE(local);  // loads apply at the end of the frame
   host.RunFrames(1);
   EXPECT_FALSE(local);
-  EXPECT_EQ(engine().scenes().activeScene().name, "Level");
+  EXPECT_EQ(engine::Scenes(engine()).activeScene().name, "Level");
   ASSERT_TRUE(KeptManager::instance);
   EXPECT_EQ(KeptManager::instance->counter, 7);
   host.RunFrames(1);
@@ -139,9 +139,9 @@ TEST_F(SceneTest, AScenesFixedStepsFallOnTheSameFramesHoweverLongTheSceneBeforeR
   // phase would follow the frames the boot took.
   std::vector<int> first;
   for (int bootFrames = 1; bootFrames <= 6; ++bootFrames) {
-    ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+    ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
     host.RunFrames(bootFrames);
-    engine().scenes().LoadScene("Counted");
+    engine::Scenes(engine()).LoadScene("Counted");
     host.RunFrames(13);
     ASSERT_EQ(StepCounter::stepsPerFrame.size(), 12u);
     if (first.empty()) {
@@ -155,8 +155,8 @@ TEST_F(SceneTest, HeldAsyncLoadStopsAtNinetyPercentUntilAllowed) {
   Write("boot.json", kBootScene);
   Write("level.json", kLevelScene);
   UseScenes({{"Boot", "boot.json"}, {"Level", "level.json"}});
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
-  auto op = engine().scenes().LoadSceneAsync(1);
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
+  auto op = engine::Scenes(engine()).LoadSceneAsync(1);
   ASSERT_NE(op, nullptr);
   op->allowSceneActivation = false;
   host.RunFrames(30);
@@ -165,7 +165,7 @@ TEST_F(SceneTest, HeldAsyncLoadStopsAtNinetyPercentUntilAllowed) {
   EXPECT_NE(engine().Find("Local"), nullptr);
 
   int loaded = 0;
-  engine().scenes().AddSceneLoaded([&](const SceneInfo& s) { loaded += s.buildIndex == 1; });
+  engine::Scenes(engine()).AddSceneLoaded([&](const SceneInfo& s) { loaded += s.buildIndex == 1; });
   op->allowSceneActivation = true;
   host.RunFrames(1);
   EXPECT_TRUE(op->isDone());
@@ -187,7 +187,7 @@ constexpr const char* kPairPrefab = R"({"root":
 
 TEST_F(SceneTest, PrefabInstancesAreIndependentWithReferencesRemapped) {
   Write("pair.json", kPairPrefab);
-  auto prefab = engine().assets().Load<Prefab>("pair.json");
+  auto prefab = engine::Assets(engine()).Load<Prefab>("pair.json");
   ASSERT_NE(prefab, nullptr);
   GameObject* a = Instantiate(*prefab);
   GameObject* b = Instantiate(*prefab, {5, 5, 0}, 0.0f);
@@ -292,7 +292,7 @@ TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
     Write(c.file, c.text);
     testing::LogCapture log;
     const std::size_t roots = engine().roots().size();
-    auto prefab = engine().assets().Load<Prefab>(c.file);
+    auto prefab = engine::Assets(engine()).Load<Prefab>(c.file);
     GameObject* made = prefab ? Instantiate(*prefab) : nullptr;
     EXPECT_EQ(made, nullptr) << c.file;
     ASSERT_EQ(log.lines().size(), 1u) << c.file;
@@ -307,7 +307,7 @@ TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
   // A good file after all of them still wakes its objects.
   Write("good.json", R"({"root": {"name": "G", "id": 1, "components":
       [{"type": "Linker", "target": {"ref": 1}}]}})");
-  GameObject* good = Instantiate(*engine().assets().Load<Prefab>("good.json"));
+  GameObject* good = Instantiate(*engine::Assets(engine()).Load<Prefab>("good.json"));
   ASSERT_NE(good, nullptr);
   EXPECT_TRUE(good->GetComponent<Linker>()->sawTargetInAwake);
 }
@@ -325,13 +325,13 @@ TEST_F(SceneTest, BrokenSceneKeepsTheCurrentSceneAndLogsTheFile) {
   Write("boot.json", kBootScene);
   Write("broken.json", R"({"objects": [{"name": "X", "tag": "NoSuchTag"}]})");
   UseScenes({{"Boot", "boot.json"}, {"Broken", "broken.json"}});
-  ASSERT_TRUE(engine().scenes().LoadSceneNow(0));
+  ASSERT_TRUE(engine::Scenes(engine()).LoadSceneNow(0));
   testing::LogCapture log;
-  engine().scenes().LoadScene("Broken");
+  engine::Scenes(engine()).LoadScene("Broken");
   host.RunFrames(1);
   EXPECT_TRUE(log.ContainsError("broken.json"));
   EXPECT_TRUE(log.ContainsError("unknown tag 'NoSuchTag'"));
-  EXPECT_EQ(engine().scenes().activeScene().name, "Boot");
+  EXPECT_EQ(engine::Scenes(engine()).activeScene().name, "Boot");
   EXPECT_NE(engine().Find("Local"), nullptr);
   EXPECT_EQ(engine().Find("X"), nullptr);
 }

@@ -51,7 +51,7 @@ class TextAsset final : public Asset {
 class AssetPreloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host.engine().assets().SetRoot(root_.path());
+    engine::Assets(host.engine()).SetRoot(root_.path());
     std::ofstream(root_ / "a.txt") << "alpha";
     std::ofstream(root_ / "b.txt") << "beta";
   }
@@ -76,7 +76,7 @@ TEST_F(AssetPreloadTest, ReadsOnAWorkerAndCachesOnTheMainThreadSoLoadReadsNothin
   EXPECT_FLOAT_EQ(preload.progress(), 1.0f);
   // Gone from the disk: only the cache can answer now.
   std::filesystem::remove(root_ / "a.txt");
-  const std::shared_ptr<TextAsset> a = host.engine().assets().Load<TextAsset>("a.txt");
+  const std::shared_ptr<TextAsset> a = engine::Assets(host.engine()).Load<TextAsset>("a.txt");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->text, "alpha");
   EXPECT_EQ(a->assetPath(), "a.txt");
@@ -93,13 +93,13 @@ TEST_F(AssetPreloadTest, AnAtlasLoadedWithoutItsPixelsTakesThemFromTheWorkerOnce
   std::ofstream(root_ / "art/ui.json")
       << R"({"sprites": {"coin": {"x": 0, "y": 0, "w": 4, "h": 4}}})";
   const std::shared_ptr<SpriteAtlas> atlas =
-      host.engine().assets().Load<SpriteAtlas>("art/ui.json");
+      engine::Assets(host.engine()).Load<SpriteAtlas>("art/ui.json");
   ASSERT_NE(atlas, nullptr);
   ASSERT_FALSE(atlas->decoded()) << "an atlas loaded on the main thread decodes when drawn";
   AssetPreload preload;
   preload.Add<SpriteAtlas>("art/ui.json");
   ASSERT_TRUE(RunUntilDone(preload));
-  EXPECT_EQ(host.engine().assets().Load<SpriteAtlas>("art/ui.json"), atlas);
+  EXPECT_EQ(engine::Assets(host.engine()).Load<SpriteAtlas>("art/ui.json"), atlas);
   EXPECT_TRUE(atlas->decoded());
   EXPECT_EQ(atlas->texture()->pixels(), std::vector<std::uint8_t>(8 * 4 * 4, 200));
   AssetPreload again;
@@ -124,22 +124,22 @@ TEST_F(AssetPreloadTest, AFailedLoadIsLoggedAndStillFinishes) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("asset 'missing.txt': cannot open the file"), std::string::npos)
       << errors[0];
-  EXPECT_FALSE(host.engine().assets().Contains<TextAsset>("missing.txt"));
-  EXPECT_TRUE(host.engine().assets().Contains<TextAsset>("b.txt"));
+  EXPECT_FALSE(engine::Assets(host.engine()).Contains<TextAsset>("missing.txt"));
+  EXPECT_TRUE(engine::Assets(host.engine()).Contains<TextAsset>("b.txt"));
 }
 
 TEST_F(AssetPreloadTest, WithoutATaskSystemLoadsAtOnceAndSkipsWhatIsCached) {
-  const std::shared_ptr<TextAsset> cached = host.engine().assets().Load<TextAsset>("b.txt");
+  const std::shared_ptr<TextAsset> cached = engine::Assets(host.engine()).Load<TextAsset>("b.txt");
   AssetPreload preload;
   preload.Add<TextAsset>("a.txt");
   preload.Add<TextAsset>("b.txt");
   EXPECT_TRUE(preload.done());
-  EXPECT_TRUE(host.engine().assets().Contains<TextAsset>("a.txt"));
-  EXPECT_EQ(host.engine().assets().Load<TextAsset>("b.txt"), cached);
+  EXPECT_TRUE(engine::Assets(host.engine()).Contains<TextAsset>("a.txt"));
+  EXPECT_EQ(engine::Assets(host.engine()).Load<TextAsset>("b.txt"), cached);
 }
 
 TEST_F(AssetPreloadTest, ForgettingAFileDropsItAndWhatIsInsideItOnly) {
-  AssetDatabase& assets = host.engine().assets();
+  AssetDatabase& assets = engine::Assets(host.engine());
   for (const char* name : {"atlas.json", "atlas.json#coin", "atlas.json5", "other.json#coin"}) {
     std::ofstream(root_ / name) << name;
     ASSERT_NE(assets.Load<TextAsset>(name), nullptr) << name;

@@ -82,12 +82,12 @@ class PlayHarnessTest : public ::testing::Test {
   }
   AssetFolder folder;
   PlayHarness harness{
-      PlayOptions{.setup = [this](Engine& e) { e.assets().SetRoot(folder.root()); }}};
+      PlayOptions{.setup = [this](Engine& e) { engine::Assets(e).SetRoot(folder.root()); }}};
 };
 
 TEST_F(PlayHarnessTest, LoadsASceneFileAndFindsItsObjectsAndComponents) {
   ASSERT_TRUE(harness.LoadScene("scenes/play.json"));
-  EXPECT_EQ(harness.engine().scenes().activeScene().name, "play");
+  EXPECT_EQ(engine::Scenes(harness.engine()).activeScene().name, "play");
   EXPECT_NE(harness.Find("Main Camera"), nullptr);
   EXPECT_NE(harness.Get<WorldTouchRecorder>("Recorder"), nullptr);
   EXPECT_EQ(harness.FindWithTag("Dog"), harness.Find("Recorder"));
@@ -180,7 +180,7 @@ TEST_F(PlayHarnessTest, ChangesToASceneBuiltInCode) {
   ASSERT_TRUE(harness.LoadScene("Empty"));
   EXPECT_EQ(harness.Find("Recorder"), nullptr);
   EXPECT_NE(harness.Find("Marker"), nullptr);
-  harness.engine().scenes().LoadScene("play");
+  engine::Scenes(harness.engine()).LoadScene("play");
   harness.RunFrames(1);
   EXPECT_NE(harness.Find("Recorder"), nullptr);
 }

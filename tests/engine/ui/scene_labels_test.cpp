@@ -82,9 +82,10 @@ TEST(PrepareSceneLabels, DrawsAScenesLabelsIntoTheCacheAndDropsTheCopy) {
        {"type": "RectTransform", "sizeDelta": [600, 200]},
        {"type": "Text", "text": "HELLO"}]}]}]})";
   std::ofstream(folder / "broken.json") << R"({"objects": [)";
-  world.engine().scenes().SetBuildList({{"Menu", (folder / "menu.json").string(), {}},
-                                        {"Broken", (folder / "broken.json").string(), {}},
-                                        {"Missing", (folder / "missing.json").string(), {}}});
+  engine::Scenes(world.engine())
+      .SetBuildList({{"Menu", (folder / "menu.json").string(), {}},
+                     {"Broken", (folder / "broken.json").string(), {}},
+                     {"Missing", (folder / "missing.json").string(), {}}});
   world.RunFrames(3);
   const std::size_t roots = world.engine().roots().size();
   const std::size_t runs = world.ui().fonts().runsKept();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "internal_sdk/ad_manager.h"
 
 namespace samples {

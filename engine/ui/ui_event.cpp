@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 
@@ -73,6 +74,10 @@ Json FieldCodec<UiCall>::Write(const UiCall& v, WriteContext& ctx) {
     out["argument"] = v.argument;
   }
   return out;
+}
+
+const FieldOps& FieldOpsOf<UiCall>::Get() {
+  return CodecFieldOps<UiCall>();
 }
 
 }  // namespace engine

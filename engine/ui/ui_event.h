@@ -10,7 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -93,7 +93,7 @@ class UiMethodRegistry {
       std::decay_t<A> value{};
       ReadContext ctx;
       try {
-        FieldCodec<std::decay_t<A>>::Read(argument, value, ctx);
+        FieldOpsOf<std::decay_t<A>>::Get().read(argument, &value, ctx);
       } catch (const SerializationError& e) {
         LogError("UI call '{}': bad argument: {}", name, e.what());
         return;
@@ -114,6 +114,10 @@ template <>
 struct FieldCodec<UiCall> {
   static void Read(const Json& v, UiCall& out, ReadContext& ctx);
   static Json Write(const UiCall& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<UiCall> {
+  static const FieldOps& Get();
 };
 
 /// Makes a public operation of a component bindable from scene files:

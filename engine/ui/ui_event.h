@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -64,7 +65,8 @@ class UiEvent {
 struct UiCall {
   Ref<GameObject> target;
   std::string method;
-  Json argument;
+  /// Null when the call has none; shared, so calls copy without the JSON library.
+  std::shared_ptr<const Json> argument;
 
   /// Calls it; an unknown method or a dead target logs an error and does nothing.
   void Invoke() const;

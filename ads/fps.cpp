@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/text.h"
 
 DG_REGISTER_COMPONENT(FPS, "FPS") {

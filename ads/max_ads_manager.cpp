@@ -16,7 +16,7 @@
 #include "engine/net/http_probe.h"
 #include "engine/platform/app_absence.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/build_settings.h"
 #include "sdk/cloud/cloud_app.h"
 

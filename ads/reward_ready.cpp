@@ -1,7 +1,7 @@
 #include "ads/reward_ready.h"
 
 #include "ads/base_ads_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/button.h"
 
 DG_REGISTER_COMPONENT(RewardReady, "RewardReady") {

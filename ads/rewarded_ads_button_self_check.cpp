@@ -3,7 +3,7 @@
 #include "ads/base_ads_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(RewardedAdsButtonSelfCheck, "RewardedAdsButtonSelfCheck") {
   type.Field("_adButton", &RewardedAdsButtonSelfCheck::_adButton)

@@ -1,7 +1,7 @@
 #include "ads/threaded_callback_manager.h"
 
 #include "engine/core/engine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(ThreadedCallbackManager, "ThreadedCallbackManager") {}
 

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/build_settings.h"
 #include "sdk/bridge/android_bridge.h"
 

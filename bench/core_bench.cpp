@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/engine.h"
+#include "engine/scene/field_codecs.h"
 #include "engine/scene/prefab.h"
-#include "engine/scene/serialization.h"
 #include "engine/testing/headless_engine.h"
 
 namespace {

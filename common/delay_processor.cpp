@@ -5,7 +5,7 @@
 #include "common/common_tools.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace Assets::Scripts::Common {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/net/http_client.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/asset_database.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs.h"
 #include "engine/tasks/task_system.h"

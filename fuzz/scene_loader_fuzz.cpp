@@ -16,7 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/data_folder.h"
 #include "engine/testing/play_harness.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_material_2d.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/drawing_manager.h"
 
 namespace {

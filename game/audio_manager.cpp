@@ -1,7 +1,7 @@
 #include "game/audio_manager.h"
 
 #include "engine/core/engine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/prefs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/bee_controller.h"
 #include "game/game_controller.h"
 

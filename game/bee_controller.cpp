@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/audio_manager.h"
 #include "game/dog_controller.h"
 #include "game/game_controller.h"

@@ -23,7 +23,7 @@
 #include "engine/render/polygon_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/prefab.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/ui_event.h"
 #include "game/event_handle.h"
 #include "game/game_data_manager.h"

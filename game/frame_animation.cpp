@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/routine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(FrameAnimation, "FrameAnimation") {
   type.Field("spriteRenderer", &FrameAnimation::spriteRenderer)

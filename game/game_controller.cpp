@@ -6,7 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/scene/prefab.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/drawing_manager.h"
 #include "game/event_handle.h"
 #include "game/game_data_manager.h"

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_atlas.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_system.h"

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collision_2d.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/audio_manager.h"
 
 namespace {

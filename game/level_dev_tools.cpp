@@ -12,7 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/drawing_manager.h"
 #include "game/game_controller.h"
 #include "game/game_data_manager.h"

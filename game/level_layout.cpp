@@ -12,6 +12,7 @@
 #include "engine/physics/physics_material_2d.h"
 #include "engine/physics/polygon_collider_2d.h"
 #include "engine/scene/asset_database.h"
+#include "engine/scene/field_codecs.h"
 #include "engine/scene/prefab.h"
 #include "game/bee_cellular.h"
 #include "game/piece_look.h"
@@ -261,6 +262,10 @@ Json engine::FieldCodec<LayoutLine>::Write(const LayoutLine& v, WriteContext&) {
     out["material"] = v.material;
   }
   return out;
+}
+
+const engine::FieldOps& engine::FieldOpsOf<LayoutLine>::Get() {
+  return engine::CodecFieldOps<LayoutLine>();
 }
 
 void LevelLayout::Awake() {

@@ -7,7 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/piece_shape.h"
 
 namespace engine {
@@ -82,6 +82,10 @@ template <>
 struct FieldCodec<LayoutLine> {
   static void Read(const Json& v, LayoutLine& out, ReadContext& ctx);
   static Json Write(const LayoutLine& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<LayoutLine> {
+  static const FieldOps& Get();
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "game/level_solution.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(LevelSolution, "LevelSolution") {
   type.Field("solution", &LevelSolution::solution)

@@ -1,7 +1,7 @@
 #include "game/prop_manager.h"
 
 #include "engine/core/engine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/balloon.h"
 #include "game/thorn_ball.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 
@@ -27,6 +27,10 @@ Json FieldCodec<DogSkin>::Write(const DogSkin& v, WriteContext& ctx) {
   using Paths = std::vector<std::string>;
   return Json{{"dogIdleSkinList", FieldCodec<Paths>::Write(v.idlePaths, ctx)},
               {"dogHurtSkinList", FieldCodec<Paths>::Write(v.hurtPaths, ctx)}};
+}
+
+const FieldOps& FieldOpsOf<DogSkin>::Get() {
+  return CodecFieldOps<DogSkin>();
 }
 
 }  // namespace engine

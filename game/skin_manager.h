@@ -79,5 +79,9 @@ struct FieldCodec<DogSkin> {
   static void Read(const Json& v, DogSkin& out, ReadContext& ctx);
   static Json Write(const DogSkin& v, WriteContext& ctx);
 };
+template <>
+struct FieldOpsOf<DogSkin> {
+  static const FieldOps& Get();
+};
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/prefab.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/rect_transform.h"
 #include "game/game_controller.h"
 #include "game/level_solution.h"

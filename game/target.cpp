@@ -1,7 +1,7 @@
 #include "game/target.h"
 
 #include "engine/core/game_object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace {
 

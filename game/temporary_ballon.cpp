@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/collision_2d.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(ThornBall, "ThornBall") {}
 

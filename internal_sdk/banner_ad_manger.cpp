@@ -11,7 +11,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 #include "engine/storage/data_folder.h"
 #include "engine/tasks/tasks.h"
 #include "internal_sdk/cache_path.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace RirozoveSDK {
 

@@ -1,6 +1,6 @@
 #include "internal_sdk/exit_button.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace RirozoveSDK {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 #include "internal_sdk/config_manager.h"
 #include "internal_sdk/http_helper.h"
 

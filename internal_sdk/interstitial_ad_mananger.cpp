@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/transform.h"
 #include "engine/render/streaming_texture.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace RirozoveSDK {
 

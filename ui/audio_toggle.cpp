@@ -1,7 +1,7 @@
 #include "ui/audio_toggle.h"
 
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 DG_REGISTER_COMPONENT(ButtonMove, "ButtonMove") {}

@@ -8,7 +8,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_atlas.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/scene/prefab.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "ui/choose_panel_item.h"
 #include "ui/level_selector.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(PageProgress, "PageProgress") {
   type.Field("progress", &PageProgress::progress).Field("slider", &PageProgress::slider);

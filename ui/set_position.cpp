@@ -2,7 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace {
 

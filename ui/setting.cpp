@@ -1,6 +1,6 @@
 #include "ui/setting.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/storage/prefs.h"
 #include "engine/ui/ui_event.h"
 #include "game/audio_manager.h"

@@ -1,6 +1,6 @@
 #include "ui/shop_item_data.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 
@@ -23,6 +23,10 @@ Json FieldCodec<Item>::Write(const Item& v, WriteContext& ctx) {
   return Json{{"itemName", v.itemName},
               {"itemIcon", FieldCodec<std::shared_ptr<Sprite>>::Write(v.itemIcon, ctx)},
               {"price", v.price}};
+}
+
+const FieldOps& FieldOpsOf<Item>::Get() {
+  return CodecFieldOps<Item>();
 }
 
 }  // namespace engine

@@ -31,5 +31,9 @@ struct FieldCodec<Item> {
   static void Read(const Json& v, Item& out, ReadContext& ctx);
   static Json Write(const Item& v, WriteContext& ctx);
 };
+template <>
+struct FieldOpsOf<Item> {
+  static const FieldOps& Get();
+};
 
 }  // namespace engine

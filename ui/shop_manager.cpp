@@ -9,7 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/ui_event.h"
 #include "save/save_manager.h"
 #include "ui/home_manager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 DG_REGISTER_COMPONENT(ShopPanelHost, "ShopPanelHost") {
   type.Field("prefab", &ShopPanelHost::prefab);

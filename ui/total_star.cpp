@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/game_data_manager.h"
 #include "save/save_manager.h"
 

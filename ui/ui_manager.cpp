@@ -12,7 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/ui_event.h"
 #include "engine/ui/ui_system.h"
 #include "game/audio_manager.h"

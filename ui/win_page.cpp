@@ -3,7 +3,7 @@
 #include "ads/base_ads_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/event_handle.h"
 #include "ui/ui_manager.h"
 

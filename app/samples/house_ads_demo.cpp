@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "internal_sdk/ad_manager.h"
 
 namespace samples {

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace samples {
 

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/net/curl_library.h"
+#include "engine/net/curl_library_internal.h"
 
 #include <mutex>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/net/curl_library.h"
+#include "engine/net/curl_library_internal.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/net/curl_library.h"
+#include "engine/net/curl_library_internal.h"
 
 namespace engine {
 

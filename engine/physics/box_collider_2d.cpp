@@ -5,7 +5,7 @@
 
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/polygon_decomposition.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/physics_internal.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 namespace {

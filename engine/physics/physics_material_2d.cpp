@@ -1,4 +1,5 @@
 #include "engine/physics/physics_material_2d.h"
+#include "engine/scene/serialization.h"
 
 #include <algorithm>
 #include <cmath>

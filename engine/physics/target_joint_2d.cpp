@@ -4,7 +4,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/physics/physics_internal.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

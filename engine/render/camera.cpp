@@ -1,7 +1,7 @@
 #include "engine/render/camera.h"
 
 #include "engine/core/engine.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

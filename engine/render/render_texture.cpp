@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_device.h"
 #include "engine/scene/asset_database.h"
+#include "engine/scene/serialization.h"
 
 namespace engine {
 namespace {

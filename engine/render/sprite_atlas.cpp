@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/serialization.h"
 
 namespace engine {
 namespace {

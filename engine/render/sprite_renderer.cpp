@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/transform.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 namespace {
@@ -54,6 +54,10 @@ Json FieldCodec<SpriteDrawMode>::Write(const SpriteDrawMode& v, WriteContext&) {
     }
   }
   return kDrawModes[0].second;
+}
+
+const FieldOps& FieldOpsOf<SpriteDrawMode>::Get() {
+  return CodecFieldOps<SpriteDrawMode>();
 }
 
 DG_REGISTER_COMPONENT(SpriteRenderer, "SpriteRenderer") {

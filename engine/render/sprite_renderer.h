@@ -6,7 +6,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_mesh.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -47,6 +47,10 @@ template <>
 struct FieldCodec<SpriteDrawMode> {
   static void Read(const Json& v, SpriteDrawMode& out, ReadContext& ctx);
   static Json Write(const SpriteDrawMode& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<SpriteDrawMode> {
+  static const FieldOps& Get();
 };
 
 }  // namespace engine

@@ -1,8 +1,5 @@
 #include "engine/scene/asset_database.h"
 
-#include <algorithm>
-#include <fstream>
-
 #include "engine/core/engine.h"
 
 namespace engine {
@@ -54,47 +51,6 @@ AssetDatabase& Assets(Engine& engine) {
 
 AssetDatabase& CurrentAssets() {
   return Assets(Engine::Current());
-}
-
-Json ReadJsonFile(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return Json(Json::value_t::discarded);
-  }
-  Json doc = Json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not valid JSON";
-  }
-  return doc;
-}
-
-void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, ReadContext& ctx) {
-  if (!doc.is_object()) {
-    ThrowExpected("an object", doc);
-  }
-  const auto declared = doc.find("type");
-  if (declared == doc.end() || !declared->is_string() ||
-      declared->get<std::string>() != type.name) {
-    throw SerializationError("expected \"type\": \"" + type.name + "\"");
-  }
-  const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(type);
-  for (const auto& item : doc.items()) {
-    const std::string& key = item.key();
-    const Json& value = item.value();
-    if (key == "type") {
-      continue;
-    }
-    const auto it = std::find_if(fields.begin(), fields.end(),
-                                 [&](const FieldInfo* f) { return f->name == key; });
-    if (it == fields.end()) {
-      throw SerializationError("no field '" + key + "'");
-    }
-    ctx.PushWhere("field '" + key + "'");
-    (*it)->read(target, value, ctx);
-    ctx.PopWhere();
-  }
-  ctx.RunFixups();
 }
 
 }  // namespace engine

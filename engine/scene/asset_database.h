@@ -12,33 +12,12 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/core/log.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/asset.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
 class Engine;
-
-/// Something loaded from a file under the assets folder and shared by reference: prefabs,
-/// data assets, sprites, clips, materials. Assets made at run time have no path.
-class Asset {
- public:
-  virtual ~Asset() = default;
-  /// The path relative to the assets folder it was loaded from; empty when made at run time.
-  const std::string& assetPath() const { return assetPath_; }
-
- private:
-  friend class AssetDatabase;
-  std::string assetPath_;
-};
-
-/// A data asset: a plain object whose registered fields live in a JSON file
-/// {"type": "LevelData", ...fields}. Declared with DG_REGISTER_ASSET.
-class ScriptableObject : public Asset {
- public:
-  /// Runs once its fields are read from the file, before anyone sees it: for state derived
-  /// from the fields (other assets the fields name).
-  virtual void OnLoaded() {}
-};
 
 /// Loads assets by path relative to the assets folder, once each; later loads share the copy.
 /// The engine's one is a system of its own, made by Assets on first use.
@@ -88,33 +67,9 @@ class AssetDatabase final : public EngineSystem {
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache_;
 };
 
-/// Reads the fields of a data asset file into target; throws SerializationError.
-void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, ReadContext& ctx);
-/// Parses a JSON file; returns a discarded value and sets error when it cannot.
-Json ReadJsonFile(const std::filesystem::path& path, std::string& error);
-
-template <typename T>
-std::shared_ptr<T> LoadDataAsset(const std::filesystem::path& path, std::string& error) {
-  const TypeInfo* type = TypeRegistry::Instance().Find(std::type_index(typeid(T)));
-  if (type == nullptr) {
-    error = "the asset type is not registered";
-    return nullptr;
-  }
-  const Json doc = ReadJsonFile(path, error);
-  if (doc.is_discarded()) {
-    return nullptr;
-  }
-  auto asset = std::make_shared<T>();
-  ReadContext ctx;
-  try {
-    ReadDataAssetFields(doc, *type, asset.get(), ctx);
-    static_cast<ScriptableObject&>(*asset).OnLoaded();
-  } catch (const SerializationError& e) {
-    error = ctx.Where().empty() ? e.what() : ctx.Where() + ": " + e.what();
-    return nullptr;
-  }
-  return asset;
-}
+/// A data asset of a registered type read from its file, or nullptr with error set.
+std::shared_ptr<ScriptableObject> LoadDataAsset(const std::filesystem::path& path,
+                                                std::type_index type, std::string& error);
 
 template <typename T>
 std::shared_ptr<T> AssetDatabase::Load(std::string_view path) {
@@ -125,7 +80,7 @@ std::shared_ptr<T> AssetDatabase::Load(std::string_view path) {
   std::string error;
   std::shared_ptr<T> asset;
   if constexpr (std::is_base_of_v<ScriptableObject, T>) {
-    asset = LoadDataAsset<T>(Resolve(path), error);
+    asset = std::static_pointer_cast<T>(LoadDataAsset(Resolve(path), typeid(T), error));
   } else {
     asset = T::LoadFromFile(Resolve(path), error);
   }
@@ -154,20 +109,16 @@ std::shared_ptr<T> AssetDatabase::Reload(std::string_view path) {
   return fresh;
 }
 
-/// Asset fields are a path relative to the assets folder, or null.
-template <typename T>
-struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
-  static void Read(const Json& v, std::shared_ptr<T>& out, ReadContext& ctx);
-  static Json Write(const std::shared_ptr<T>& v, WriteContext& ctx);
-};
-
 template <typename T>
 bool RegisterAssetType(const char* name, void (*describe)(TypeBuilder<T>&)) {
   static_assert(std::is_base_of_v<ScriptableObject, T>);
   TypeInfo info;
   info.name = name;
   info.type = std::type_index(typeid(T));
-  info.fromBase = [](void* p) { return p; };
+  info.makeAsset = [] { return std::make_shared<T>(); };
+  info.fromBase = [](void* p) -> void* {
+    return static_cast<void*>(static_cast<T*>(static_cast<ScriptableObject*>(p)));
+  };
   TypeBuilder<T> builder(info);
   describe(builder);
   TypeRegistry::Instance().Add(std::move(info));
@@ -186,36 +137,33 @@ AssetDatabase& Assets(Engine& engine);
 /// The asset database of the running engine.
 AssetDatabase& CurrentAssets();
 
-template <typename T>
-void FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>>::Read(
-    const Json& v, std::shared_ptr<T>& out, ReadContext& ctx) {
-  out.reset();
-  if (v.is_null()) {
-    return;
-  }
-  if (v.is_object() && v.contains("asset_ext")) {
-    out = std::dynamic_pointer_cast<T>(ctx.ExternalAsset(ReadIndex(v["asset_ext"])));
-    return;
-  }
-  if (!v.is_string()) {
-    ThrowExpected("an asset path or null", v);
-  }
-  out = CurrentAssets().Load<T>(v.get<std::string>());
-  if (!out) {
-    throw SerializationError("cannot load asset '" + v.get<std::string>() + "'");
-  }
-}
+// The JSON side of asset fields, defined with the codecs: load reads a path into the field
+// (false when it cannot), assign sets it to a clone's run-time asset or to nothing.
+struct AssetSlot {
+  bool (*load)(void* field, const std::string& path);
+  void (*assign)(void* field, std::shared_ptr<Asset> asset);
+};
+void ReadAssetReference(const Json& v, void* field, const AssetSlot& slot, ReadContext& ctx);
+void WriteAssetReference(std::shared_ptr<Asset> asset, Json& out, WriteContext& ctx);
 
 template <typename T>
-Json FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>>::Write(
-    const std::shared_ptr<T>& v, WriteContext& ctx) {
-  if (!v) {
-    return nullptr;
-  }
-  if (!v->assetPath().empty()) {
-    return v->assetPath();
-  }
-  return ctx.ExternalAsset(v);
+const FieldOps&
+FieldOpsOf<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>>::Get() {
+  static const AssetSlot slot{[](void* field, const std::string& path) {
+                                auto& out = *static_cast<std::shared_ptr<T>*>(field);
+                                out = CurrentAssets().Load<T>(path);
+                                return out != nullptr;
+                              },
+                              [](void* field, std::shared_ptr<Asset> asset) {
+                                *static_cast<std::shared_ptr<T>*>(field) =
+                                    std::dynamic_pointer_cast<T>(asset);
+                              }};
+  static const FieldOps ops{
+      [](const Json& v, void* field, ReadContext& ctx) { ReadAssetReference(v, field, slot, ctx); },
+      [](const void* field, Json& out, WriteContext& ctx) {
+        WriteAssetReference(*static_cast<const std::shared_ptr<T>*>(field), out, ctx);
+      }};
+  return ops;
 }
 
 }  // namespace engine

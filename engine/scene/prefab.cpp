@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/scene/serialization.h"
 
 namespace engine {
 namespace {
@@ -76,9 +77,11 @@ std::shared_ptr<Prefab> Prefab::LoadFromFile(const std::filesystem::path& path,
   return FromJson(std::move(doc["root"]), path.string());
 }
 
+Prefab::~Prefab() = default;
+
 std::shared_ptr<Prefab> Prefab::FromJson(Json root, std::string source) {
   auto prefab = std::make_shared<Prefab>();
-  prefab->root_ = std::move(root);
+  prefab->root_ = std::make_unique<Json>(std::move(root));
   prefab->source_ = std::move(source);
   return prefab;
 }

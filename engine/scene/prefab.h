@@ -18,12 +18,13 @@ class Prefab final : public Asset {
                                               std::string& error);
   /// A prefab from an object entry held in memory; source names it in error logs.
   static std::shared_ptr<Prefab> FromJson(Json root, std::string source);
+  ~Prefab() override;
 
-  const Json& root() const { return root_; }
+  const Json& root() const { return *root_; }
   const std::string& source() const { return source_; }
 
  private:
-  Json root_;
+  std::unique_ptr<Json> root_;
   std::string source_;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/asset_database.h"
+#include "engine/scene/serialization.h"
 
 namespace engine {
 
@@ -72,6 +73,9 @@ bool SceneManager::LoadSceneNow(int buildIndex) {
   return Prepare(buildIndex, document) && Activate(buildIndex, document);
 }
 
+AsyncOperation::AsyncOperation() = default;
+AsyncOperation::~AsyncOperation() = default;
+
 bool SceneManager::ReadScene(std::string_view name, Json& document) {
   const int index = BuildIndexOf(name);
   if (index < 0) {
@@ -101,7 +105,8 @@ void SceneManager::ApplyPending() {
     AsyncOperation& op = **it;
     if (!op.prepared) {
       op.prepared = true;
-      if (!Prepare(op.buildIndex, op.document)) {
+      op.document = std::make_unique<Json>();
+      if (!Prepare(op.buildIndex, *op.document)) {
         op.isDone_ = true;
         op.progress_ = 1.0f;
         async_.erase(it);
@@ -115,8 +120,8 @@ void SceneManager::ApplyPending() {
     }
     const std::shared_ptr<AsyncOperation> keep = *it;
     async_.erase(it);
-    Activate(keep->buildIndex, keep->document);
-    keep->document = Json();
+    Activate(keep->buildIndex, *keep->document);
+    keep->document.reset();
     keep->progress_ = 1.0f;
     keep->isDone_ = true;
     return;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -32,6 +32,8 @@ struct SceneInfo {
 /// until allowSceneActivation is set; it then activates at the end of that frame.
 class AsyncOperation {
  public:
+  AsyncOperation();
+  ~AsyncOperation();
   float progress() const { return progress_; }
   bool isDone() const { return isDone_; }
   bool allowSceneActivation = true;
@@ -42,7 +44,7 @@ class AsyncOperation {
   bool isDone_ = false;
   int buildIndex = -1;
   bool prepared = false;
-  Json document;
+  std::unique_ptr<Json> document;  // the read file while the load waits for activation
 };
 
 /// Loads scenes from the build list. Loads apply at the end of the frame: every object not

@@ -1,11 +1,10 @@
 #include "engine/scene/serialization.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
+#include <fstream>
 
 #include "engine/core/engine.h"
+#include "engine/scene/asset_database.h"
 
 namespace engine {
 namespace {
@@ -18,37 +17,8 @@ bool IsReservedComponentKey(const std::string& key) {
                      [&](const char* k) { return key == k; });
 }
 
-const char* JsonKind(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "a list";
-    case Json::value_t::object:
-      return "an object";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return "a number";
-    default:
-      return "something else";
-  }
-}
-
-std::vector<float> ReadFloats(const Json& v, std::size_t minCount, std::size_t maxCount,
-                              const char* what) {
-  if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
-    ThrowExpected(what, v);
-  }
-  std::vector<float> out;
-  for (const Json& item : v) {
-    out.push_back(ReadNumber(item));
-  }
-  return out;
+bool IsTypeKey(const std::string& key) {
+  return key == "type";
 }
 
 // The entry's list under key; an absent key is an empty list.
@@ -105,224 +75,11 @@ void ReadComponent(GameObject& object, const Json& entry, ReadContext& ctx) {
     FieldCodec<bool>::Read(entry["enabled"], on, ctx);
     component.SetEnabled(on);
   }
-  const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(*type);
-  void* target = type->fromBase(&component);
-  for (const auto& item : entry.items()) {
-    const std::string& key = item.key();
-    const Json& value = item.value();
-    if (IsReservedComponentKey(key)) {
-      continue;
-    }
-    const auto it = std::find_if(fields.begin(), fields.end(),
-                                 [&](const FieldInfo* f) { return f->name == key; });
-    if (it == fields.end()) {
-      throw SerializationError("no field '" + key + "'");
-    }
-    ctx.PushWhere("field '" + key + "'");
-    (*it)->read(target, value, ctx);
-    ctx.PopWhere();
-  }
+  ReadFields(entry, *type, type->fromBase(&component), ctx, IsReservedComponentKey);
   ctx.PopWhere();
 }
 
 }  // namespace
-
-// ---- errors and numbers ----
-
-void ThrowExpected(const char* what, const Json& got) {
-  throw SerializationError(std::string("expected ") + what + ", got " + JsonKind(got));
-}
-
-float ReadNumber(const Json& value) {
-  if (!value.is_number()) {
-    ThrowExpected("a number", value);
-  }
-  const double number = value.get<double>();
-  if (!(std::abs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-    ThrowExpected("a number within float range", value);
-  }
-  return static_cast<float>(number);
-}
-
-std::int64_t ReadId(const Json& value) {
-  return ReadWholeNumber<std::int64_t>(value, "a whole-number id");
-}
-
-std::size_t ReadIndex(const Json& value) {
-  return ReadWholeNumber<std::size_t>(value, "a whole-number index");
-}
-
-void FieldCodec<Vector2>::Read(const Json& v, Vector2& out, ReadContext&) {
-  const auto f = ReadFloats(v, 2, 2, "[x, y]");
-  out = {f[0], f[1]};
-}
-
-void FieldCodec<Vector3>::Read(const Json& v, Vector3& out, ReadContext&) {
-  const auto f = ReadFloats(v, 2, 3, "[x, y] or [x, y, z]");
-  out = {f[0], f[1], f.size() > 2 ? f[2] : 0.0f};
-}
-
-void FieldCodec<Color>::Read(const Json& v, Color& out, ReadContext&) {
-  if (v.is_string()) {
-    const std::string hex = v.get<std::string>();
-    if ((hex.size() != 7 && hex.size() != 9) || hex[0] != '#' ||
-        hex.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-      ThrowExpected("a colour \"#RRGGBB\" or \"#RRGGBBAA\"", v);
-    }
-    auto channel = [&](std::size_t at) {
-      return static_cast<float>(std::strtol(hex.substr(at, 2).c_str(), nullptr, 16)) / 255.0f;
-    };
-    out = {channel(1), channel(3), channel(5), hex.size() == 9 ? channel(7) : 1.0f};
-    return;
-  }
-  const auto f = ReadFloats(v, 3, 4, "a colour [r, g, b] or [r, g, b, a]");
-  out = {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
-}
-
-void FieldCodec<Rect>::Read(const Json& v, Rect& out, ReadContext&) {
-  const auto f = ReadFloats(v, 4, 4, "[x, y, width, height]");
-  out = {f[0], f[1], f[2], f[3]};
-}
-
-void FieldCodec<LayerMask>::Read(const Json& v, LayerMask& out, ReadContext&) {
-  if (v.is_number_integer()) {
-    out.value = ReadWholeNumber<std::uint32_t>(v, "a layer mask within 32 bits");
-    return;
-  }
-  if (!v.is_array()) {
-    ThrowExpected("a layer mask (number or list of layer names)", v);
-  }
-  out.value = 0;
-  for (const Json& name : v) {
-    if (!name.is_string()) {
-      ThrowExpected("a layer name", name);
-    }
-    const int layer = Engine::Current().tags().NameToLayer(name.get<std::string>());
-    if (layer < 0) {
-      throw SerializationError("unknown layer '" + name.get<std::string>() + "'");
-    }
-    out.value |= 1u << layer;
-  }
-}
-
-// ---- contexts ----
-
-void ReadContext::Register(std::int64_t id, Object& object) {
-  if (!ids_.emplace(id, &object).second) {
-    throw SerializationError("id " + std::to_string(id) + " is used twice");
-  }
-}
-
-Object* ReadContext::Lookup(std::int64_t id) const {
-  const auto it = ids_.find(id);
-  return it == ids_.end() ? nullptr : it->second;
-}
-
-Object* ReadContext::External(std::size_t index) const {
-  return index < externals_.size() ? externals_[index].Get() : nullptr;
-}
-
-void ReadContext::Defer(std::function<void()> fixup) {
-  fixups_.push_back(Fixup{std::move(fixup), Where()});
-}
-
-void ReadContext::RunFixups() {
-  for (Fixup& f : fixups_) {
-    where_ = {f.where};  // so an error names the field the reference came from
-    f.run();
-  }
-  where_.clear();
-  fixups_.clear();
-}
-
-std::string ReadContext::Where() const {
-  std::string out;
-  for (const std::string& w : where_) {
-    if (!out.empty()) {
-      out += ": ";
-    }
-    out += w;
-  }
-  return out;
-}
-
-std::int64_t WriteContext::Assign(const Object& object) {
-  const auto [it, added] = ids_.emplace(&object, next_);
-  if (added) {
-    ++next_;
-  }
-  return it->second;
-}
-
-std::int64_t WriteContext::IdOf(const Object& object) const {
-  const auto it = ids_.find(&object);
-  return it == ids_.end() ? -1 : it->second;
-}
-
-Json WriteContext::Reference(Object& target) {
-  // A transform is written as its object: readers resolve it back with GetComponent.
-  Object& object = dynamic_cast<Transform*>(&target) != nullptr
-                       ? static_cast<Object&>(static_cast<Transform&>(target).gameObject())
-                       : target;
-  const std::int64_t id = IdOf(object);
-  if (id >= 0) {
-    return Json{{"ref", id}};
-  }
-  if (!allowExternal_) {
-    throw SerializationError("a reference leaves the written hierarchy");
-  }
-  externals_.emplace_back(&object);
-  return Json{{"ext", externals_.size() - 1}};
-}
-
-Json WriteContext::ExternalAsset(std::shared_ptr<Asset> asset) {
-  if (!allowExternal_) {
-    throw SerializationError("an asset made at run time cannot be written to a file");
-  }
-  externalAssets_.push_back(std::move(asset));
-  return Json{{"asset_ext", externalAssets_.size() - 1}};
-}
-
-// ---- registry ----
-
-TypeRegistry& TypeRegistry::Instance() {
-  static TypeRegistry registry;
-  return registry;
-}
-
-void TypeRegistry::Add(TypeInfo info) {
-  auto owned = std::make_unique<TypeInfo>(std::move(info));
-  byName_[owned->name] = owned.get();
-  byType_[owned->type] = owned.get();
-  types_.push_back(std::move(owned));
-}
-
-const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-  const auto it = byName_.find(std::string(name));
-  return it == byName_.end() ? nullptr : it->second;
-}
-
-const TypeInfo* TypeRegistry::Find(std::type_index type) const {
-  const auto it = byType_.find(type);
-  return it == byType_.end() ? nullptr : it->second;
-}
-
-const TypeInfo* TypeRegistry::FindFor(const Component& component) const {
-  return Find(std::type_index(typeid(component)));
-}
-
-std::vector<const FieldInfo*> TypeRegistry::AllFields(const TypeInfo& type) const {
-  std::vector<const FieldInfo*> out;
-  if (type.base != std::type_index(typeid(void))) {
-    if (const TypeInfo* base = Find(type.base)) {
-      out = AllFields(*base);
-    }
-  }
-  for (const FieldInfo& f : type.fields) {
-    out.push_back(&f);
-  }
-  return out;
-}
 
 // ---- object trees ----
 
@@ -445,7 +202,7 @@ Json ObjectSerializer::WriteObject(const GameObject& object, WriteContext& ctx) 
     Json entry{{"type", type->name}, {"id", ctx.Assign(*c)}, {"enabled", c->enabled()}};
     const void* source = type->fromBase(const_cast<Component*>(c));
     for (const FieldInfo* f : TypeRegistry::Instance().AllFields(*type)) {
-      entry[f->name] = f->write(source, ctx);
+      f->write(source, entry[f->name], ctx);
     }
     components.push_back(std::move(entry));
   }
@@ -456,6 +213,77 @@ Json ObjectSerializer::WriteObject(const GameObject& object, WriteContext& ctx) 
   }
   out["children"] = std::move(children);
   return out;
+}
+
+// ---- registered fields and files ----
+
+void ReadFields(const Json& entry, const TypeInfo& type, void* target, ReadContext& ctx,
+                bool (*reserved)(const std::string& key)) {
+  const std::vector<const FieldInfo*> fields = TypeRegistry::Instance().AllFields(type);
+  for (const auto& item : entry.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
+    if (reserved(key)) {
+      continue;
+    }
+    const auto it = std::find_if(fields.begin(), fields.end(),
+                                 [&](const FieldInfo* f) { return f->name == key; });
+    if (it == fields.end()) {
+      throw SerializationError("no field '" + key + "'");
+    }
+    ctx.PushWhere("field '" + key + "'");
+    (*it)->read(target, value, ctx);
+    ctx.PopWhere();
+  }
+}
+
+Json ReadJsonFile(const std::filesystem::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return Json(Json::value_t::discarded);
+  }
+  Json doc = Json::parse(in, nullptr, false);
+  if (doc.is_discarded()) {
+    error = "not valid JSON";
+  }
+  return doc;
+}
+
+void ReadDataAssetFields(const Json& doc, const TypeInfo& type, void* target, ReadContext& ctx) {
+  if (!doc.is_object()) {
+    ThrowExpected("an object", doc);
+  }
+  const auto declared = doc.find("type");
+  if (declared == doc.end() || !declared->is_string() ||
+      declared->get<std::string>() != type.name) {
+    throw SerializationError("expected \"type\": \"" + type.name + "\"");
+  }
+  ReadFields(doc, type, target, ctx, IsTypeKey);
+  ctx.RunFixups();
+}
+
+std::shared_ptr<ScriptableObject> LoadDataAsset(const std::filesystem::path& path,
+                                                std::type_index type, std::string& error) {
+  const TypeInfo* info = TypeRegistry::Instance().Find(type);
+  if (info == nullptr || !info->makeAsset) {
+    error = "the asset type is not registered";
+    return nullptr;
+  }
+  const Json doc = ReadJsonFile(path, error);
+  if (doc.is_discarded()) {
+    return nullptr;
+  }
+  std::shared_ptr<ScriptableObject> asset = info->makeAsset();
+  ReadContext ctx;
+  try {
+    ReadDataAssetFields(doc, *info, info->fromBase(asset.get()), ctx);
+    asset->OnLoaded();
+  } catch (const SerializationError& e) {
+    error = ctx.Where().empty() ? e.what() : ctx.Where() + ": " + e.what();
+    return nullptr;
+  }
+  return asset;
 }
 
 }  // namespace engine

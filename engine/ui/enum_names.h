@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include "engine/core/game_object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -108,11 +108,19 @@ void FieldCodec<ImageType>::Read(const Json& v, ImageType& out, ReadContext&) {
 Json FieldCodec<ImageType>::Write(const ImageType& v, WriteContext&) {
   return WriteEnumName(v, kImageTypes);
 }
+
+const FieldOps& FieldOpsOf<ImageType>::Get() {
+  return CodecFieldOps<ImageType>();
+}
 void FieldCodec<FillMethod>::Read(const Json& v, FillMethod& out, ReadContext&) {
   ReadEnumName(v, out, kFillMethods);
 }
 Json FieldCodec<FillMethod>::Write(const FillMethod& v, WriteContext&) {
   return WriteEnumName(v, kFillMethods);
+}
+
+const FieldOps& FieldOpsOf<FillMethod>::Get() {
+  return CodecFieldOps<FillMethod>();
 }
 
 void Image::Populate(const UiDrawContext& context, Rect screenRect) {

@@ -53,9 +53,17 @@ struct FieldCodec<ImageType> {
   static Json Write(const ImageType& v, WriteContext& ctx);
 };
 template <>
+struct FieldOpsOf<ImageType> {
+  static const FieldOps& Get();
+};
+template <>
 struct FieldCodec<FillMethod> {
   static void Read(const Json& v, FillMethod& out, ReadContext& ctx);
   static Json Write(const FillMethod& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<FillMethod> {
+  static const FieldOps& Get();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/scene/field_codecs.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -31,6 +32,14 @@ void FieldCodec<RectOffset>::Read(const Json& v, RectOffset& out, ReadContext&) 
     ThrowExpected("padding [left, right, top, bottom]", v);
   }
   out = {ReadNumber(v[0]), ReadNumber(v[1]), ReadNumber(v[2]), ReadNumber(v[3])};
+}
+
+Json FieldCodec<RectOffset>::Write(const RectOffset& v, WriteContext&) {
+  return Json::array({v.left, v.right, v.top, v.bottom});
+}
+
+const FieldOps& FieldOpsOf<RectOffset>::Get() {
+  return CodecFieldOps<RectOffset>();
 }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const {

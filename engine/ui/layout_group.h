@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -70,9 +70,11 @@ class GridLayoutGroup final : public LayoutGroup {
 template <>
 struct FieldCodec<RectOffset> {
   static void Read(const Json& v, RectOffset& out, ReadContext& ctx);
-  static Json Write(const RectOffset& v, WriteContext&) {
-    return Json::array({v.left, v.right, v.top, v.bottom});
-  }
+  static Json Write(const RectOffset& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<RectOffset> {
+  static const FieldOps& Get();
 };
 
 }  // namespace engine

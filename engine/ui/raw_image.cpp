@@ -1,6 +1,6 @@
 #include "engine/ui/raw_image.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

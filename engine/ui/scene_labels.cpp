@@ -1,5 +1,7 @@
 #include "engine/ui/scene_labels.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string_view>
 

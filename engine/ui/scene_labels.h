@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

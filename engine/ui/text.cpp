@@ -261,6 +261,10 @@ Json FieldCodec<TextAnchor>::Write(const TextAnchor& v, WriteContext&) {
   return WriteEnumName(v, kAnchors);
 }
 
+const FieldOps& FieldOpsOf<TextAnchor>::Get() {
+  return CodecFieldOps<TextAnchor>();
+}
+
 Text::Text() {
   raycastTarget = false;
 }

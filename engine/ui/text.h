@@ -107,5 +107,9 @@ struct FieldCodec<TextAnchor> {
   static void Read(const Json& v, TextAnchor& out, ReadContext& ctx);
   static Json Write(const TextAnchor& v, WriteContext& ctx);
 };
+template <>
+struct FieldOpsOf<TextAnchor> {
+  static const FieldOps& Get();
+};
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/ui/toggle.h"
 
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 

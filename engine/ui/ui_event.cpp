@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/scene/field_codecs.h"
 
 namespace engine {
 
@@ -55,7 +56,7 @@ void UiCall::Invoke() const {
     LogError("UI call '{}': no component of '{}' has that bindable method", method, object->name());
     return;
   }
-  (*invoker)(*owner, argument);
+  (*invoker)(*owner, argument ? *argument : Json());
 }
 
 void FieldCodec<UiCall>::Read(const Json& v, UiCall& out, ReadContext& ctx) {
@@ -63,16 +64,20 @@ void FieldCodec<UiCall>::Read(const Json& v, UiCall& out, ReadContext& ctx) {
     ThrowExpected("a call {\"target\": {\"ref\": id}, \"method\": name}", v);
   }
   out.method = v["method"].get<std::string>();
-  out.argument = v.value("argument", Json());
+  out.argument = std::make_shared<const Json>(v.value("argument", Json()));
   FieldCodec<Ref<GameObject>>::Read(v.value("target", Json()), out.target, ctx);
 }
 
 Json FieldCodec<UiCall>::Write(const UiCall& v, WriteContext& ctx) {
   Json out{{"target", FieldCodec<Ref<GameObject>>::Write(v.target, ctx)}, {"method", v.method}};
-  if (!v.argument.is_null()) {
-    out["argument"] = v.argument;
+  if (v.argument && !v.argument->is_null()) {
+    out["argument"] = *v.argument;
   }
   return out;
+}
+
+const FieldOps& FieldOpsOf<UiCall>::Get() {
+  return CodecFieldOps<UiCall>();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -10,7 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 
 namespace engine {
 
@@ -64,7 +65,8 @@ class UiEvent {
 struct UiCall {
   Ref<GameObject> target;
   std::string method;
-  Json argument;
+  /// Null when the call has none; shared, so calls copy without the JSON library.
+  std::shared_ptr<const Json> argument;
 
   /// Calls it; an unknown method or a dead target logs an error and does nothing.
   void Invoke() const;
@@ -93,7 +95,7 @@ class UiMethodRegistry {
       std::decay_t<A> value{};
       ReadContext ctx;
       try {
-        FieldCodec<std::decay_t<A>>::Read(argument, value, ctx);
+        FieldOpsOf<std::decay_t<A>>::Get().read(argument, &value, ctx);
       } catch (const SerializationError& e) {
         LogError("UI call '{}': bad argument: {}", name, e.what());
         return;
@@ -114,6 +116,10 @@ template <>
 struct FieldCodec<UiCall> {
   static void Read(const Json& v, UiCall& out, ReadContext& ctx);
   static Json Write(const UiCall& v, WriteContext& ctx);
+};
+template <>
+struct FieldOpsOf<UiCall> {
+  static const FieldOps& Get();
 };
 
 /// Makes a public operation of a component bindable from scene files:

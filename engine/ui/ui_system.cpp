@@ -7,6 +7,7 @@
 #include "engine/input/input_system.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/serialization.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/font_cache.h"

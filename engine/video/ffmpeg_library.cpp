@@ -1,4 +1,4 @@
-#include "engine/video/ffmpeg_library.h"
+#include "engine/video/ffmpeg_library_internal.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/video/ffmpeg_library.h"
+#include "engine/video/ffmpeg_library_internal.h"
 
 namespace engine {
 namespace {

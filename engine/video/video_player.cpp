@@ -12,7 +12,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/streaming_texture.h"
 #include "engine/scene/asset_database.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/video/video_decoder.h"
 
 namespace engine {

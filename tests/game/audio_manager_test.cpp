@@ -1,6 +1,7 @@
 #include "game/audio_manager.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>

@@ -3,6 +3,7 @@
 #include "game/level_dev_tools.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>

@@ -1,6 +1,7 @@
 #include "game/level_layout.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "game/level_piece.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/asset_database.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "game/level.h"
 #include "game/level_autoplay.h"
 #include "game/level_solution.h"

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/scene/asset_database.h"
+#include "engine/scene/serialization.h"
 #include "engine/testing/headless_engine.h"
 #include "game/skin_manager.h"
 

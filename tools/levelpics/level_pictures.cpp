@@ -17,6 +17,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/asset_database.h"
 #include "engine/scene/prefab.h"
+#include "engine/scene/serialization.h"
 #include "game/level_data.h"
 
 namespace levelpics {

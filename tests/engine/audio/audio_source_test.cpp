@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>

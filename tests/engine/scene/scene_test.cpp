@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/scene/asset_database.h"
 #include "engine/scene/prefab.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/serialization.h"
@@ -76,6 +77,26 @@ class StepCounter : public Component {
 };
 
 DG_REGISTER_COMPONENT(StepCounter, "StepCounter") {}
+
+// A data asset whose ScriptableObject part does not start the object, so a field written
+// through the wrong pointer lands outside the field.
+struct Padding {
+  virtual ~Padding() = default;
+  double pad = 0.0;
+};
+
+class Tuning final : public Padding, public ScriptableObject {
+ public:
+  float speed = 0.0f;
+  std::string label;
+  int loads = 0;
+
+  void OnLoaded() override { ++loads; }
+};
+
+DG_REGISTER_ASSET(Tuning, "Tuning") {
+  type.Field("speed", &Tuning::speed).Field("label", &Tuning::label);
+}
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -310,6 +331,36 @@ TEST_F(SceneTest, BrokenFilesFailWithAMessageNamingFileObjectAndField) {
   GameObject* good = Instantiate(*engine::Assets(engine()).Load<Prefab>("good.json"));
   ASSERT_NE(good, nullptr);
   EXPECT_TRUE(good->GetComponent<Linker>()->sawTargetInAwake);
+}
+
+TEST_F(SceneTest, DataAssetFilesReadTheirFieldsOrAreRefusedNamingTheField) {
+  Write("tuning.json", R"({"type": "Tuning", "speed": 2.5, "label": "fast"})");
+  const auto tuning = Assets(engine()).Load<Tuning>("tuning.json");
+  ASSERT_NE(tuning, nullptr);
+  EXPECT_EQ(tuning->speed, 2.5f);
+  EXPECT_EQ(tuning->label, "fast");
+  EXPECT_EQ(tuning->pad, 0.0);
+  EXPECT_EQ(tuning->loads, 1);
+
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* mention;
+  };
+  const Case cases[] = {
+      {"unknown_key.json", R"({"type": "Tuning", "sped": 1})", "no field 'sped'"},
+      {"bad_value.json", R"({"type": "Tuning", "speed": "fast"})",
+       "field 'speed': expected a number"},
+      {"other_type.json", R"({"type": "Level", "speed": 1})", "expected \"type\": \"Tuning\""},
+  };
+  for (const Case& c : cases) {
+    Write(c.file, c.text);
+    testing::LogCapture log;
+    EXPECT_EQ(Assets(engine()).Load<Tuning>(c.file), nullptr) << c.file;
+    ASSERT_EQ(log.lines().size(), 1u) << c.file;
+    EXPECT_NE(log.lines()[0].text.find(c.mention), std::string::npos)
+        << c.file << ": '" << log.lines()[0].text << "' lacks '" << c.mention << "'";
+  }
 }
 
 TEST_F(SceneTest, ADataAssetWhoseTypeIsNotTextIsRefused) {

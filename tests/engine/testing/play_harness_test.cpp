@@ -14,7 +14,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/asset_database.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/scene/serialization.h"
+#include "engine/scene/type_registry.h"
 #include "engine/testing/temp_data_folder.h"
 
 namespace engine::testing {

@@ -1,6 +1,7 @@
 #include "engine/ui/button.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -208,7 +209,7 @@ TEST(ButtonScene, AnUnknownBoundOperationIsLoggedWhenTheButtonWakes) {
   GameObject& o = world.engine().CreateGameObject("Broken");
   o.SetActive(false);
   auto& button = o.AddComponent<Button>();
-  button.onClickCalls.push_back({&target, "Jump", Json()});
+  button.onClickCalls.push_back({&target, "Jump", nullptr});
   o.SetActive(true);
   button.Click();
   Logger::RemoveListener(listener);

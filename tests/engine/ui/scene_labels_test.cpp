@@ -1,6 +1,7 @@
 #include "engine/ui/scene_labels.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <string>

@@ -1,6 +1,7 @@
 #include "engine/video/video_player.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <fstream>

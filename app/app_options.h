@@ -16,6 +16,9 @@ struct AppOptions {
   int level = 0;
   /// Autoplay the losing baseline tap instead of the reference stroke.
   bool baseline = false;
+  /// Frames autoplay keeps running, in real time, after its last attempt: the result page
+  /// shows (and its cross-promotion panel fetches) before the quit.
+  int resultFrames = 0;
   std::string scene;
   std::string screenshot;
   /// Ad network shortcut ("fill", "nofill", "flaky"); empty: ad_network.json or defaults.

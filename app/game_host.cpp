@@ -165,8 +165,10 @@ int RunAutoplay(engine::Engine& engine, engine::ManualClock& clock, const AppOpt
     lost += attempt.won ? 0 : 1;
   }
   std::fflush(stdout);
-  // One more frame, drawn, when a screenshot was asked for; then the normal quit.
-  const int code = engine::RunOffscreen(engine, clock, 1, options.screenshot);
+  // One more frame, drawn, when a screenshot was asked for (after the result page's frames,
+  // paced so that its fetches keep step); then the normal quit.
+  const int code = engine::RunOffscreen(engine, clock, 1 + options.resultFrames, options.screenshot,
+                                        options.resultFrames > 0);
   const bool expected = options.baseline ? lost == last - first : lost == 0;
   return expected ? code : 1;
 }

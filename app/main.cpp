@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   cli.add_flag("--baseline", options.baseline,
                "With --autoplay: tap the level's losing baseline instead of its solution");
+  cli.add_option("--result-frames", options.resultFrames,
+                 "With --autoplay: keep the last attempt's result page N more frames, in real "
+                 "time, before quitting")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--scene", options.scene, "Start in this scene of the build list");
   cli.add_option("--screenshot", options.screenshot, "Save the last frame as PNG (with --frames)");
   cli.add_option("--ads", options.ads,

@@ -46,4 +46,6 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Loopback servers in the HTTP tests and benchmarks.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The loopback server's compression bomb.
+find_package(ZLIB REQUIRED)
 find_package(utf8cpp CONFIG QUIET)

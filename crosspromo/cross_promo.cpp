@@ -284,7 +284,6 @@ engine::Routine CrossPromo::DownloadVideo(std::string video_url, std::string fil
   while (!job.IsReady()) {
     co_await engine::NextFrame{};
   }
-  downloads_.erase(filePath);
   if (job.Failed()) {
     engine::Log("Download failed: " + ErrorText(job.error()));
     co_return;
@@ -458,6 +457,10 @@ engine::Routine CrossPromo::StartUp() {
 }
 
 void CrossPromo::BuildLists() {
+  // A finished job stays shared until the list is built again: on a busy machine the first of
+  // two entries with one file can finish before the second is listed, and the second must
+  // still hear that the transfer wrote the file.
+  std::erase_if(downloads_, [](const auto& entry) { return entry.second.IsReady(); });
   const Json& list = shared_->campaign_list;
   const std::filesystem::path folder = engine::DataFolder::Path();
   for (std::size_t i = 0; i < list.size(); ++i) {

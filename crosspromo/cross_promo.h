@@ -155,7 +155,8 @@ class CrossPromo final : public engine::Component {
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   bool listsBuilt_ = false;
   int downloadsRunning_ = 0;
-  // Downloads by cache path: a second entry with the same file waits for the first.
+  // Downloads by cache path: a second entry with the same file waits for the first, or hears
+  // its result when it already ended while the list was built.
   std::map<std::string, engine::Task<bool>> downloads_;
 
   engine::Ref<engine::GameObject> corssBox;

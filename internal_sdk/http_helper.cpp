@@ -76,10 +76,14 @@ class File {
 // Decides from the answer's head where the body goes, then writes it chunk by chunk.
 class FileSink : public engine::HttpBodySink {
  public:
-  FileSink(std::string path, std::optional<std::int64_t> resumeFrom)
-      : path_(std::move(path)), resumeFrom_(resumeFrom) {}
+  FileSink(std::string path, std::optional<std::int64_t> resumeFrom, std::size_t maxBytes)
+      : path_(std::move(path)), resumeFrom_(resumeFrom), maxBytes_(maxBytes) {}
 
   bool OnHead(const engine::HttpResponseHead& head) override {
+    if (head.contentLength && static_cast<std::uint64_t>(*head.contentLength) > maxBytes_) {
+      TooLong();
+      return false;
+    }
     if (head.status == kPartialContent) {
       const bool startsWhereAsked =
           resumeFrom_ && head.contentRange && head.contentRange->first == *resumeFrom_;
@@ -87,6 +91,7 @@ class FileSink : public engine::HttpBodySink {
         failure_ = "the server sent a range that does not start at the local length";
         return false;
       }
+      written_ = static_cast<std::size_t>(*resumeFrom_);  // the limit holds for the whole file
       return Open(true);
     }
     if (IsSuccess(head.status)) {
@@ -102,6 +107,11 @@ class FileSink : public engine::HttpBodySink {
   }
 
   bool OnData(std::span<const std::byte> data) override {
+    if (data.size() > maxBytes_ - written_) {
+      TooLong();
+      return false;
+    }
+    written_ += data.size();
     if (!file_.Write(data)) {
       failure_ = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
@@ -130,8 +140,14 @@ class FileSink : public engine::HttpBodySink {
     return true;
   }
 
+  void TooLong() {
+    failure_ = "the answer is longer than the " + std::to_string(maxBytes_) + " bytes allowed";
+  }
+
   std::string path_;
   std::optional<std::int64_t> resumeFrom_;
+  std::size_t maxBytes_;
+  std::size_t written_ = 0;
   File file_;
   bool alreadyComplete_ = false;
   std::string failure_;
@@ -245,8 +261,8 @@ std::string Reason(const engine::HttpResult& result, const std::string& sinkFail
 }
 
 // Runs on a worker: the whole file download. Throws DownloadError.
-void DownloadToFile(const engine::HttpRequest& base, const std::string& localPath,
-                    bool isOverWrite) {
+void DownloadToFile(const engine::HttpRequest& base, const std::string& localPath, bool isOverWrite,
+                    std::size_t maxBytes) {
   engine::HttpRequest request = base;
   std::error_code error;
   const bool exists = std::filesystem::exists(localPath, error);
@@ -257,7 +273,7 @@ void DownloadToFile(const engine::HttpRequest& base, const std::string& localPat
     }
     request.rangeStart = static_cast<std::int64_t>(length);
   }
-  FileSink sink(localPath, request.rangeStart);
+  FileSink sink(localPath, request.rangeStart, maxBytes);
   const engine::HttpResult result = engine::HttpGet(request, sink);
   const bool closed = sink.Close();
   if (sink.alreadyComplete()) {
@@ -320,10 +336,12 @@ engine::HttpRequest HttpHelper::MakeRequest(std::string url) const {
 
 engine::Tasks::Awaitable<void> HttpHelper::ResumeDownload(std::string url, std::string localPath,
                                                           bool isOverWrite,
-                                                          std::function<void()> callback) {
+                                                          std::function<void()> callback,
+                                                          std::size_t maxBytes) {
   const engine::HttpRequest request = MakeRequest(std::move(url));
-  co_await engine::Tasks::RunOnWorker(
-      [&request, &localPath, isOverWrite] { DownloadToFile(request, localPath, isOverWrite); });
+  co_await engine::Tasks::RunOnWorker([&request, &localPath, isOverWrite, maxBytes] {
+    DownloadToFile(request, localPath, isOverWrite, maxBytes);
+  });
   if (callback) {
     callback();
   }

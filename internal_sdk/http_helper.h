@@ -46,6 +46,10 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   /// catalogues and cross-maps are a few kilobytes, so 4 MiB leaves room without letting an
   /// endless body fill the memory.
   static constexpr std::size_t kMaxDocumentBytes = 4u << 20;
+  /// Longest answer a file download writes unless its caller states another limit: the
+  /// promotion clips are under a megabyte, so 64 MiB leaves room without letting a 5 GB
+  /// answer fill the player's storage.
+  static constexpr std::size_t kMaxFileBytes = 64u << 20;
   /// Longest image file LoadImage downloads: icons are tens of kilobytes.
   static constexpr std::size_t kMaxImageBytes = 8u << 20;
   /// Widest and tallest image the SDK decodes, as the video decoder's frames: a 16000 x 16000
@@ -69,10 +73,13 @@ class HttpHelper : public Assets::Scripts::Common::Singleton<HttpHelper> {
   /// (or no file) the whole body replaces the file. Every chunk is flushed as it arrives, so
   /// an interrupted download leaves what came on disk for the next resume. Any other status,
   /// a transport error or a file error fails the task with DownloadError, writes nothing of
-  /// an error body, and skips callback. On success callback (may be empty) runs on the
-  /// awaiting executor before the task completes.
+  /// an error body, and skips callback. An answer longer than maxBytes fails the same way:
+  /// refused at once when its Content-Length says so, otherwise stopped as it grows past (what
+  /// came stays in the file). On success callback (may be empty) runs on the awaiting
+  /// executor before the task completes.
   engine::Tasks::Awaitable<void> ResumeDownload(std::string url, std::string localPath,
-                                                bool isOverWrite, std::function<void()> callback);
+                                                bool isOverWrite, std::function<void()> callback,
+                                                std::size_t maxBytes = kMaxFileBytes);
   /// Downloads url into ms (replacing its content), at most maxBytes of it. True when a
   /// success status came and the whole body was read; false, with an error line, for an
   /// error status (4xx, 5xx), a transport error (the bytes that came before it stay in ms),

@@ -100,6 +100,12 @@ std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* 
       return 0;  // less than given: libcurl stops with a write error
     }
     transfer.head.contentLength = length;
+  } else if (StartsWithNoCase(line, "content-encoding:") &&
+             !StartsWithNoCase(Trim(line.substr(17)), "identity")) {
+    // None was asked for: the bytes are not the resource, and inflated they could be any size.
+    transfer.fault = "the answer is encoded (" + std::string(Trim(line.substr(17))) +
+                     "), which was not asked for";
+    return 0;
   }
   return size * count;
 }

@@ -92,7 +92,8 @@ struct HttpResult {
 /// in every other one the game uses (the video decoder streams https addresses with FFmpeg's
 /// own verification switched on, against the same CA file). Answers that contradict
 /// themselves fail the transfer: two Content-Length headers of different values, or a 206
-/// whose body runs past the end of its Content-Range.
+/// whose body runs past the end of its Content-Range. No encoding is asked for, so an answer
+/// with a Content-Encoding (a gzip body that could inflate to any size) fails too.
 HttpResult HttpGet(const HttpRequest& request, HttpBodySink& sink);
 
 /// Parses a Content-Range value; nullopt when it is not a byte range.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <zlib.h>
+
 namespace engine::testing {
 
 namespace {
@@ -31,6 +33,38 @@ std::optional<std::size_t> OpenRangeStart(const std::string& header) {
     return std::nullopt;
   }
   return start;
+}
+
+// expandedBytes of zeros as one gzip member, compressed as hard as zlib can.
+std::string GzipZeros(std::size_t expandedBytes) {
+  constexpr int kGzipWindowBits = 15 + 16;
+  constexpr int kMemoryLevel = 9;
+  constexpr std::size_t kPiece = 1 << 20;
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("zlib cannot start a gzip stream");
+  }
+  static const std::string zeros(kPiece, '\0');
+  std::string out;
+  std::string buffer(kPiece, '\0');
+  std::size_t left = expandedBytes;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    const std::size_t piece = std::min(left, kPiece);
+    left -= piece;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(piece);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      stream.avail_out = static_cast<uInt>(buffer.size());
+      status = deflate(&stream, flush);
+      out.append(buffer.data(), buffer.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return out;
 }
 
 }  // namespace
@@ -213,6 +247,57 @@ void LoopbackServer::ServeOverlongRange(const std::string& path, std::size_t res
                                              std::to_string(resourceSize - 1) + "/" +
                                              std::to_string(resourceSize));
     response.set_content(body, kBodyType);
+  });
+}
+
+void LoopbackServer::ServeWrongLength(const std::string& path, std::string body,
+                                      std::size_t declaredLength) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  Get(path, [shared, declaredLength](const httplib::Request&, httplib::Response& response) {
+    response.set_content_provider(
+        declaredLength, kBodyType,
+        [shared](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          if (offset >= shared->size()) {
+            return false;  // drops the connection
+          }
+          return sink.write(shared->data() + offset, shared->size() - offset);
+        });
+  });
+}
+
+void LoopbackServer::ServeTruncatedChunks(const std::string& path, std::string body) {
+  auto shared = std::make_shared<const std::string>(std::move(body));
+  Get(path, [shared](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider(
+        kBodyType, [shared](std::size_t offset, httplib::DataSink& sink) {
+          constexpr std::size_t kChunk = 1000;
+          const std::size_t half = shared->size() / 2;
+          if (offset >= half) {
+            return false;  // no terminating chunk
+          }
+          return sink.write(shared->data() + offset, std::min(kChunk, half - offset));
+        });
+  });
+}
+
+void LoopbackServer::ServeRedirect(const std::string& path, std::string location) {
+  Get(path, [location](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect(location);
+  });
+}
+
+void LoopbackServer::ServeHugeHeader(const std::string& path, std::size_t headerBytes) {
+  Get(path, [headerBytes](const httplib::Request&, httplib::Response& response) {
+    response.set_header("X-Filler", std::string(headerBytes, 'h'));
+    response.set_content("small body", "text/plain");
+  });
+}
+
+void LoopbackServer::ServeGzipBomb(const std::string& path, std::size_t expandedBytes) {
+  auto shared = std::make_shared<const std::string>(GzipZeros(expandedBytes));
+  Get(path, [shared](const httplib::Request&, httplib::Response& response) {
+    response.set_header("Content-Encoding", "gzip");
+    response.set_content(*shared, kBodyType);
   });
 }
 

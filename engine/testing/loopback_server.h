@@ -81,6 +81,20 @@ class LoopbackServer {
   /// of resourceSize bytes, but whose body is body, longer than that range.
   void ServeOverlongRange(const std::string& path, std::size_t resourceSize, std::string body);
 
+  /// Announces declaredLength bytes and sends body instead: a short body (the connection
+  /// closes after it) or a long one (more than announced, in one piece).
+  void ServeWrongLength(const std::string& path, std::string body, std::size_t declaredLength);
+  /// Sends the first half of body in chunks, then drops the connection without the last
+  /// chunk.
+  void ServeTruncatedChunks(const std::string& path, std::string body);
+  /// Answers 302 with location; a path that names itself makes a redirect loop.
+  void ServeRedirect(const std::string& path, std::string location);
+  /// Answers with a small body under a header of headerBytes bytes.
+  void ServeHugeHeader(const std::string& path, std::size_t headerBytes);
+  /// Answers with expandedBytes of zeros gzip-compressed, as Content-Encoding gzip: a few
+  /// hundred kilobytes on the wire that inflate a thousandfold.
+  void ServeGzipBomb(const std::string& path, std::size_t expandedBytes);
+
   /// Every request so far, in order of arrival.
   std::vector<Request> requests() const;
 

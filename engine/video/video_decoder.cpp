@@ -18,6 +18,11 @@ namespace {
 constexpr int kMaximumSide = 4096;
 // A stalled server fails the video after this long instead of holding the decoder forever.
 constexpr const char* kNetworkTimeoutMicroseconds = "10000000";
+// The clips are MP4: without a list FFmpeg probes every format it knows, and some (the text
+// subtitle readers) keep a whole endless body in memory.
+constexpr const char* kFormats = "mov,mp4";
+// A network address stays on the network, redirects included (never a local file).
+constexpr const char* kNetworkProtocols = "http,https,tls,tcp";
 // Opening (headers, index and first packets) may take this long in all, however the server
 // trickles its bytes.
 constexpr double kOpenDeadlineSeconds = 30.0;
@@ -117,7 +122,9 @@ bool VideoDecoder::Stream::Open(const std::string& url, AVIOInterruptCB interrup
   }
   raw->interrupt_callback = interrupt;
   AVDictionary* options = nullptr;
+  av.av_dict_set(&options, "format_whitelist", kFormats, 0);
   if (IsNetworkAddress(url)) {
+    av.av_dict_set(&options, "protocol_whitelist", kNetworkProtocols, 0);
     av.av_dict_set(&options, "rw_timeout", kNetworkTimeoutMicroseconds, 0);
     // FFmpeg streams https without checking the peer unless told to, unlike libcurl.
     av.av_dict_set(&options, "tls_verify", "1", 0);

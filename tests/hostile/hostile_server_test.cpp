@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,6 +311,202 @@ TEST_F(HostileServerTest, ContradictoryAnswersAreNotSavedAsSuccess) {
   EXPECT_LE(fs::file_size(partial), resource.size());
 }
 
+// ---- misbehaving answers, through every client ----
+
+// What a client made of an answer: nothing (an error, nothing kept), or the resource whole.
+enum class Outcome { Refused, Whole };
+
+std::string Name(Outcome outcome) {
+  return outcome == Outcome::Refused ? "refused" : "whole";
+}
+
+// The peak resident memory of this process (the kernel's VmHWM), in bytes.
+std::uint64_t PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      constexpr std::uint64_t kKibibyte = 1024;
+      return std::stoull(line.substr(6)) * kKibibyte;
+    }
+  }
+  return 0;
+}
+
+struct Misbehaviour {
+  const char* name;
+  // Serves resource at path, misbehaving.
+  std::function<void(LoopbackServer&, const std::string& path, const std::string& resource)> serve;
+  // The house-ad video cache (a file), the catalogue fetch (memory), the icon, the video.
+  Outcome file, memory, image, video;
+};
+
+class MisbehavingAnswers : public HostileServerTest {
+ protected:
+  static constexpr std::size_t kMemoryLimit = 1 << 20;
+  // Growth of the peak memory that no client may cause: far below a bomb's expansion.
+  static constexpr std::uint64_t kMemoryBound = 128u << 20;
+
+  Outcome CacheFile(const std::string& url, const std::string& resource) {
+    const fs::path cache = folder / "cache";
+    fs::create_directories(cache);
+    const fs::path target = cache / "Clip_h1.mp4";
+    auto cached = Await(RirozoveSDK::ConfigManager::Instance().CacheVide(url, target.string()));
+    const bool kept = cached.IsReady() && cached.Get();
+    const std::vector<std::string> names = NamesIn(cache);
+    const std::string bytes = ReadBytes(target);
+    fs::remove_all(cache);
+    if (!kept) {
+      EXPECT_TRUE(names.empty()) << "a failed cache left " << ::testing::PrintToString(names);
+      return Outcome::Refused;
+    }
+    EXPECT_THAT(names, ::testing::ElementsAre("Clip_h1.mp4"));
+    EXPECT_TRUE(bytes == resource) << "a success with other bytes";
+    return Outcome::Whole;
+  }
+
+  Outcome FetchIntoMemory(const std::string& url, const std::string& resource) {
+    std::vector<std::uint8_t> bytes;
+    const bool fetched = Fetch(url, bytes, kMemoryLimit);
+    EXPECT_LE(bytes.size(), kMemoryLimit);
+    if (!fetched) {
+      return Outcome::Refused;
+    }
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == resource)
+        << "a success with other bytes";
+    return Outcome::Whole;
+  }
+
+  Outcome LoadIcon(const std::string& url) {
+    int sprites = 0;
+    const std::size_t errorsBefore = ErrorCount();
+    http.LoadImage(url, {184, 184}, [&](auto) { ++sprites; });
+    EXPECT_TRUE(RunUntil([&] { return sprites > 0 || ErrorCount() > errorsBefore; }));
+    return sprites > 0 ? Outcome::Whole : Outcome::Refused;
+  }
+
+  // Plays the clip once to its end: whole when it reached the end without an error.
+  Outcome PlayVideo(const std::string& url) {
+    engine::GameObject& object = host.engine().CreateGameObject("Video");
+    auto& player = object.AddComponent<engine::VideoPlayer>();
+    int errors = 0;
+    int ends = 0;
+    player.errorReceived.AddListener([&](engine::VideoPlayer&, const std::string&) { ++errors; });
+    player.loopPointReached.AddListener([&](engine::VideoPlayer&) { ++ends; });
+    player.isLooping = false;
+    player.url = url;
+    player.Play();
+    EXPECT_TRUE(
+        host.RunUntilInRealTime([&] { return errors + ends > 0; }, std::chrono::seconds(60)));
+    host.engine().DestroyImmediate(object);
+    return errors == 0 && ends > 0 ? Outcome::Whole : Outcome::Refused;
+  }
+
+  std::size_t ErrorCount() const {
+    std::size_t count = 0;
+    for (const LogCapture::Line& line : log.lines()) {
+      count += line.level == engine::LogLevel::Error ? 1 : 0;
+    }
+    return count;
+  }
+};
+
+TEST_F(MisbehavingAnswers, LeaveEveryClientWithNothingOrTheWholeResource) {
+  const std::string clip = ReadBytes(engine::testing::GeneratedDir() + "/promo/puddle_jumper.mp4");
+  const std::string icon =
+      ReadBytes(engine::testing::GeneratedDir() + "/promo/puddle_jumper_icon.png");
+  ASSERT_FALSE(clip.empty());
+  ASSERT_FALSE(icon.empty());
+  const fs::path secret = folder / "secret.txt";
+  std::ofstream(secret) << "outside the game";
+  using O = Outcome;
+  constexpr std::uint64_t kFiveGigabytes = 5ull << 30;
+  constexpr std::size_t kHugeHeader = 1 << 20;
+  constexpr std::size_t kBombExpansion = 512u << 20;
+  const std::vector<Misbehaviour> cases = {
+      {"well behaved", [](auto& s, auto& p, auto& r) { s.Serve(p, r); }, O::Whole, O::Whole,
+       O::Whole, O::Whole},
+      {"short body",
+       [](auto& s, auto& p, auto& r) {
+         s.ServeWrongLength(p, r.substr(0, r.size() * 3 / 5), r.size());
+       },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      // More than announced: the announced bytes are the resource, the rest is never kept.
+      {"long body",
+       [](auto& s, auto& p, auto& r) {
+         s.ServeWrongLength(p, r + std::string(5000, 'x'), r.size());
+       },
+       O::Whole, O::Whole, O::Whole, O::Whole},
+      {"dropped mid-body", [](auto& s, auto& p, auto& r) { s.ServeHalfThenClose(p, r); },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      {"truncated chunks", [](auto& s, auto& p, auto& r) { s.ServeTruncatedChunks(p, r); },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      {"redirect loop", [](auto& s, auto& p, auto&) { s.ServeRedirect(p, p); }, O::Refused,
+       O::Refused, O::Refused, O::Refused},
+      {"redirect to a local file",
+       [&secret](auto& s, auto& p, auto&) { s.ServeRedirect(p, "file://" + secret.string()); },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      {"huge header", [](auto& s, auto& p, auto&) { s.ServeHugeHeader(p, kHugeHeader); },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      {"compression bomb", [](auto& s, auto& p, auto&) { s.ServeGzipBomb(p, kBombExpansion); },
+       O::Refused, O::Refused, O::Refused, O::Refused},
+      {"5 GB declared length",
+       [](auto& s, auto& p, auto&) { s.ServeDeclaredLength(p, kFiveGigabytes); }, O::Refused,
+       O::Refused, O::Refused, O::Refused},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Misbehaviour& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string clipPath = "/" + std::to_string(i) + "/clip.mp4";
+    const std::string iconPath = "/" + std::to_string(i) + "/icon.png";
+    c.serve(server, clipPath, clip);
+    c.serve(server, iconPath, icon);
+    std::uint64_t peak = PeakResidentBytes();
+    const auto boundedSince = [&peak](const char* client) {
+      // The kernel's figure can fall a little as it catches up with the current one.
+      const std::uint64_t now = std::max(PeakResidentBytes(), peak);
+      EXPECT_LT(now - peak, kMemoryBound) << client << " grew the peak memory";
+      peak = now;
+    };
+    EXPECT_EQ(Name(CacheFile(server.Url(clipPath), clip)), Name(c.file)) << "file";
+    boundedSince("file");
+    EXPECT_EQ(Name(FetchIntoMemory(server.Url(clipPath), clip)), Name(c.memory)) << "memory";
+    boundedSince("memory");
+    EXPECT_EQ(Name(LoadIcon(server.Url(iconPath))), Name(c.image)) << "image";
+    boundedSince("image");
+    EXPECT_EQ(Name(PlayVideo(server.Url(clipPath))), Name(c.video)) << "video";
+    boundedSince("video");
+  }
+  EXPECT_EQ(ReadBytes(secret), "outside the game");
+}
+
+TEST_F(HostileServerTest, ResumedDownloadsKeepOnlyWhatTheAnswerProves) {
+  const std::string resource = Body(3000);
+  server.Serve("/ranges", resource);
+  server.Serve("/no-ranges", resource, LoopbackServer::Ranges::Ignore);
+  struct Case {
+    const char* name;
+    const char* path;
+    std::string local;
+    bool succeeds;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"206 from the local length", "/ranges", resource.substr(0, 1000), true, resource},
+      {"200 to a range restarts", "/no-ranges", resource.substr(0, 1000), true, resource},
+      {"416 at the whole length", "/ranges", resource, true, resource},
+      // A local file longer than the resource: its total differs, the file stays as it was.
+      {"416 of another length", "/ranges", resource + "junk", false, resource + "junk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = folder / "resume.bin";
+    std::ofstream(path, std::ios::binary) << c.local;
+    EXPECT_EQ(Download(server.Url(c.path), path, false), c.succeeds) << failure;
+    EXPECT_TRUE(ReadBytes(path) == c.after);
+  }
+}
+
 // ---- deadlines ----
 
 TEST_F(HostileServerTest, ATricklingServerMeetsTheTransfersTotalDeadline) {
@@ -369,6 +566,42 @@ TEST(SelfSignedServers, AreRefusedByEveryClient) {
   engine::HttpRequest request;
   request.url = server.Url("/clip.mp4");
   EXPECT_FALSE(engine::HttpGet(request, sink).completed);
+}
+
+// The SDK's clients on a self-signed server: the video cache, the catalogue fetch and the
+// icon, and a redirect from it down to plain http that must never be followed.
+TEST_F(HostileServerTest, SelfSignedServersLeaveTheSdkClientsWithNothing) {
+  const LoopbackServer::Tls tls = LoopbackServer::MakeSelfSignedCertificate(folder.string());
+  LoopbackServer secure(tls);
+  const std::string icon =
+      ReadBytes(engine::testing::GeneratedDir() + "/promo/puddle_jumper_icon.png");
+  secure.Serve("/clip.mp4", Body(5000));
+  secure.Serve("/icon.png", icon);
+  server.Serve("/plain.mp4", Body(5000));
+  secure.ServeRedirect("/down.mp4", server.Url("/plain.mp4"));
+
+  for (const char* path : {"/clip.mp4", "/down.mp4"}) {
+    SCOPED_TRACE(path);
+    const fs::path target = folder / "cache" / "Clip_h1.mp4";
+    fs::create_directories(target.parent_path());
+    auto cached =
+        Await(RirozoveSDK::ConfigManager::Instance().CacheVide(secure.Url(path), target.string()));
+    EXPECT_FALSE(cached.IsReady() && cached.Get());
+    EXPECT_TRUE(NamesIn(target.parent_path()).empty());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(Fetch(secure.Url(path), bytes, HttpHelper::kMaxDocumentBytes));
+  }
+  int sprites = 0;
+  http.LoadImage(secure.Url("/icon.png"), {184, 184}, [&](auto) { ++sprites; });
+  EXPECT_TRUE(RunUntil([&] { return log.ContainsError("image"); }));
+  EXPECT_EQ(sprites, 0);
+  for (const LoopbackServer::Request& request : server.requests()) {
+    EXPECT_NE(request.path, "/plain.mp4") << "the downgrade was followed";
+  }
+  // The same icon over plain http loads: the refusal above is the certificate's.
+  server.Serve("/icon.png", icon);
+  http.LoadImage(server.Url("/icon.png"), {184, 184}, [&](auto) { ++sprites; });
+  EXPECT_TRUE(RunUntil([&] { return sprites > 0; }));
 }
 
 // ---- log lines ----

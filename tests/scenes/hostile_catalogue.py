@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The real program, headless, in the CrossPromo and HouseAds scenes against a hostile
+"""The real program, headless, in the CrossPromo and HouseAds scenes and on the result page
+of a won level (autoplay of level 1, its result page kept for a while) against a hostile
 catalogue server on the loopback: a catalogue nested 70,000 arrays deep, and documents whose
-bodies never end. Each run must exit 0, keep its peak memory under a bound, and write
-nothing outside its data folder (a canary folder beside it stays as it was).
+bodies never end. Each run must exit 0, print no sanitizer report, keep its peak memory
+under a bound, and write nothing outside its data folder (a canary folder beside it stays as
+it was); the won level's save must be on disk.
 
 Usage: hostile_catalogue.py GAME
 """
 import http.server
+import json
 import os
 import resource
 import subprocess
@@ -24,6 +27,11 @@ DEPTH = 70000
 DOCUMENTS = ("/crosspromo.json", "/backup/crosspromo.json", "/CrossPromoMap.json",
              "/houseads.json")
 FILLER = b"[" * 65536
+# Frames the won level's result page is kept (real time), past its panel's fetch.
+RESULT_FRAMES = 240
+# What a sanitizer prints when it finds something.
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                     "WARNING: ThreadSanitizer")
 # The error line each misbehaviour must leave in the log.
 REFUSALS = {"deep": "nests deeper than", "endless": "bytes allowed"}
 
@@ -71,6 +79,21 @@ def snapshot(folder):
     return found
 
 
+def won_level_one(data):
+    """True when the saved record in data says level 1 was won (its stars recorded)."""
+    path = os.path.join(data, "SaveData", "GameData.txt")
+    if not os.path.exists(path):
+        return False
+    with open(path, "rb") as f:
+        text = f.read().decode(errors="replace")
+    try:  # the record's JSON sits between the writer's framing bytes
+        record, _ = json.JSONDecoder().raw_decode(text[text.find("{"):])
+    except ValueError:
+        return False
+    stars = record.get("levelStar", [])
+    return record.get("level", 0) >= 1 and len(stars) >= 1 and stars[0] > 0
+
+
 def run(game, scene, base, work, label, refusal):
     data = os.path.join(work, label, "data")
     canary = os.path.join(work, label, "canary")
@@ -79,14 +102,20 @@ def run(game, scene, base, work, label, refusal):
     with open(os.path.join(canary, "keep.txt"), "w") as f:
         f.write("untouched")
     before = snapshot(canary)
+    if scene == "won level":
+        where = ["--autoplay", "--level", "1", "--result-frames", str(RESULT_FRAMES)]
+    else:
+        where = ["--headless", "--scene", scene, "--frames", str(FRAMES[scene])]
     result = subprocess.run(
-        [game, "--headless", "--dev", "--scene", scene, "--frames", str(FRAMES[scene]),
-         "--promo-base", base, "--data-dir", data],
+        [game, "--dev", "--promo-base", base, "--data-dir", data] + where,
         cwd=canary, capture_output=True, timeout=240)
     if result.returncode != 0:
         fail("%s: the game exited with %d:\n%s" % (
             label, result.returncode, result.stderr.decode(errors="replace")[-2000:]))
     log = (result.stdout + result.stderr).decode(errors="replace")
+    for report in SANITIZER_REPORTS:
+        if report in log:
+            fail("%s: a sanitizer report:\n%s" % (label, log[-4000:]))
     if refusal not in log:
         fail("%s: no error line with '%s'; log:\n%s" % (label, refusal, log[-2000:]))
     # The largest of the runs so far: each run is checked as it ends.
@@ -95,6 +124,8 @@ def run(game, scene, base, work, label, refusal):
         fail("%s: peak memory %d MB is over %d MB" % (label, peak >> 20, PEAK_MEMORY_BYTES >> 20))
     if snapshot(canary) != before:
         fail("%s: files appeared or changed outside the data folder" % label)
+    if scene == "won level" and not won_level_one(data):
+        fail("%s: the won level is not in the saved record" % label)
     print("%s: exit 0, peak memory of the runs so far %d MB" % (label, peak >> 20))
 
 
@@ -108,8 +139,9 @@ def main():
             server.daemon_threads = True
             threading.Thread(target=server.serve_forever, daemon=True).start()
             base = "http://127.0.0.1:%d" % server.server_address[1]
-            for scene in ("CrossPromo", "HouseAds"):
-                run(os.path.abspath(sys.argv[1]), scene, base, work, "%s-%s" % (scene, kind),
+            for scene in ("CrossPromo", "HouseAds", "won level"):
+                label = "%s-%s" % (scene.replace(" ", "-"), kind)
+                run(os.path.abspath(sys.argv[1]), scene, base, work, label,
                     REFUSALS[kind])
             server.shutdown()
 

@@ -233,9 +233,6 @@ engine::Routine UIManager::WinSequence() {
     SetShown(allComplete, true);
   }
   SetShown(winPanel, true);
-  if (gameController) {
-    gameController->SaveData();
-  }
   ShowStarTotal();
   ShowInterstitial();
   SendProgression(sdk::ProgressionStatus::Complete, levelIndex);

@@ -188,7 +188,6 @@ void UIManager::ShowResult() {
     StartFail();
   } else {
     PlaySound(&AudioManager::winAudio);
-    won_ = true;
     if (gameController) {
       gameController->currentState = GameController::STATE::FINISH;
     }
@@ -368,7 +367,7 @@ void UIManager::Replay() {
 
 void UIManager::Home() {
   // The coins a win showed are the player's; only the video's extra is given up.
-  if (won_ && gameController) {
+  if (gameController && gameController->currentState == GameController::STATE::FINISH) {
     gameController->GetCoin();
   }
   LoadScene(kHomeScene);

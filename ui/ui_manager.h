@@ -129,7 +129,6 @@ class UIManager final : public LevelHud {
 
   float timer = 0.0f;
   bool startClock = false;
-  bool won_ = false;
   int coinsInFlight_ = 0;
   GameEvent::Subscription updateUISubscription_ = 0;
   GameEvent::Subscription paintStartSubscription_ = 0;

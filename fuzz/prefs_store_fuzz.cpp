@@ -177,6 +177,9 @@ bool Shows(const engine::PrefsStore& store, const std::string& key,
   return store.GetString(key, text + "?") == text;
 }
 
+// The row the harness itself writes once the input's rows are read back.
+constexpr const char* kWrittenKey = "fuzz-written";
+
 void CheckRows(const std::filesystem::path& file, const Expected& expected) {
   {
     engine::PrefsStore store(file);
@@ -185,15 +188,16 @@ void CheckRows(const std::filesystem::path& file, const Expected& expected) {
         __builtin_trap();  // a stored value read back differently, or an ignored row showed
       }
     }
-    store.SetString("fuzz-written", "after reading");
+    store.SetString(kWrittenKey, "after reading");
   }
   engine::PrefsStore reopened(file);
   for (const auto& [key, value] : expected) {
-    if (value && !Shows(reopened, key, value)) {
+    // An input may name the harness's own row; that one was just written over.
+    if (value && key != kWrittenKey && !Shows(reopened, key, value)) {
       __builtin_trap();  // a value did not survive the store's own write
     }
   }
-  if (reopened.GetString("fuzz-written") != "after reading") {
+  if (reopened.GetString(kWrittenKey) != "after reading") {
     __builtin_trap();
   }
 }
@@ -216,10 +220,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     {
       engine::PrefsStore store(file);
-      store.SetInt("fuzz-written", 1);
+      store.SetInt(kWrittenKey, 1);
     }
     // Whatever the file held, the store ends up with one it can write and read again.
-    if (engine::PrefsStore(file).GetInt("fuzz-written") != 1) {
+    if (engine::PrefsStore(file).GetInt(kWrittenKey) != 1) {
       __builtin_trap();
     }
     return 0;
